@@ -25,6 +25,13 @@ bool utf8_to_sjis(std::string_view utf8, std::string* out, size_t* bad = nullptr
 std::string sjis_to_utf8(std::string_view sjis);
 void append_utf8(std::string& out, char32_t c);
 
+// The system's own texts are written in the sources as UTF-8 literals and
+// shown, printed and stored as Shift-JIS: sj("...") gives the Shift-JIS form
+// of a literal, converted once and kept for the life of the process (the
+// same pointer for the same literal). A character without a Shift-JIS form
+// is a programming error and aborts at once.
+const char* sj(const char* utf8_literal);
+
 // One text row decoded as the terminal shows it (trailing blanks kept).
 std::string row_to_utf8(const MachineState& s, int row);
 
