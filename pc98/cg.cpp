@@ -1,12 +1,11 @@
 #include "pc98/cg.h"
 
-#include <iconv.h>
-
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include "pc98/charset.h"
 
 namespace pc98::cg {
 
@@ -81,38 +80,22 @@ void box(uint8_t* rows, int bytes) {
   }
 }
 
-// --- Character codes (to be served by the machine's charset layer).
+// The one-byte characters as the terminal shows them, but for the two that
+// the PC-98's own character set had in place of ASCII.
 char32_t byte_unicode(uint8_t b) {
-  if (b == 0x5C) return 0x00A5;  // the PC-98 showed the yen sign here
-  if (b == 0x7E) return 0x203E;  // and an overline here
-  if (b >= 0x20 && b < 0x7F) return b;
-  if (b >= 0xA1 && b <= 0xDF) return 0xFF61 + (b - 0xA1);
-  return 0;
+  if (b == 0x5C) return 0x00A5;  // yen sign
+  if (b == 0x7E) return 0x203E;  // overline
+  return byte_to_unicode(b);
 }
 
-char32_t jis_unicode(uint16_t jis) {
-  const int j1 = jis >> 8, j2 = jis & 0xFF;
-  const int s1 = (j1 + 1) / 2 + (j1 <= 0x5E ? 0x70 : 0xB0);
-  const int s2 = j2 + ((j1 & 1) ? (j2 >= 0x60 ? 0x20 : 0x1F) : 0x7E);
-  char in[2] = {char(s1), char(s2)};
-  char32_t out = 0;
-  static std::mutex mu;
-  std::lock_guard<std::mutex> lock(mu);
-  static iconv_t cd = iconv_open("UTF-32LE", "CP932");
-  if (cd == iconv_t(-1)) return 0;
-  char* ip = in;
-  size_t il = 2, ol = 4;
-  char* op = reinterpret_cast<char*>(&out);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1) || ol != 0) return 0;
-  return out;
-}
+char32_t jis_unicode(uint16_t jis) { return sjis_to_unicode(jis_to_sjis(jis)); }
 }  // namespace
 
 void ank(uint8_t ch, uint8_t rows[16]) {
   std::memset(rows, 0, 16);
-  if (ch == 0x00 || ch == 0x20) return;
-  const Glyph* g = glyph(byte_unicode(ch));
+  const char32_t uc = byte_unicode(ch);
+  if (uc == U' ') return;
+  const Glyph* g = glyph(uc);
   if (!g) return box(rows, 1);
   if (g->width == 8) {
     std::memcpy(rows, g->bits, 16);
@@ -132,8 +115,9 @@ void kanji(uint16_t jis, uint8_t rows[32]) {
   std::memset(rows, 0, 32);
   const int j1 = jis >> 8, j2 = jis & 0xFF;
   if (j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return box(rows, 2);
-  if (jis == 0x2121) return;  // the ideographic space
-  const Glyph* g = glyph(jis_unicode(jis));
+  const char32_t uc = jis_unicode(jis);
+  if (uc == 0x3000) return;  // the ideographic space
+  const Glyph* g = glyph(uc);
   if (!g) return box(rows, 2);
   if (g->width == 16) {
     std::memcpy(rows, g->bits, 32);
