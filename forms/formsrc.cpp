@@ -81,7 +81,7 @@ class Compiler {
   bool run(std::string_view text, Failure* fail) {
     size_t pos = 0;
     int line_no = 0;
-    while (pos <= text.size()) {
+    while (pos < text.size()) {
       size_t nl = text.find('\n', pos);
       if (nl == std::string_view::npos) nl = text.size();
       std::string_view line = text.substr(pos, nl - pos);
