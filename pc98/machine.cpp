@@ -9,6 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "pc98/console.h"
+#include "pc98/keyboard.h"
+
 namespace pc98 {
 
 namespace {
@@ -45,6 +48,8 @@ void Machine::init_state(MachineState& s) {
   s.con.fkey_line_shown = 1;
   s.con.cursor_visible = 1;
   s.con.cursor_blink = 1;
+  console_init(s);
+  keyboard_init_defaults(s);
 }
 
 bool Machine::map(std::string* error) {
