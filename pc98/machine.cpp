@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "pc98/bios.h"
 #include "pc98/console.h"
 #include "pc98/keyboard.h"
 
@@ -50,6 +51,7 @@ void Machine::init_state(MachineState& s) {
   s.con.cursor_blink = 1;
   console_init(s);
   keyboard_init_defaults(s);
+  bios_init_state(s);
 }
 
 bool Machine::map(std::string* error) {
