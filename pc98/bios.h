@@ -38,8 +38,8 @@ uint16_t firmware_entry_offset(int k);
 inline constexpr uint16_t kIretSeg = 0xFD80;
 inline constexpr uint16_t kIretOff = 0x0000;
 
-// The character-generator read of the CRT service (interrupt 18h, AH = 14h),
-// served by the graphics layer: DX the character code, BX:CX the buffer.
+// The CRT service's character-generator read (interrupt 18h, AH = 14h): the
+// graphics layer registers it; the dispatch of interrupt 18h calls it.
 using CgReader = void (*)(Regs& r);
 void register_cg_reader(CgReader fn);
 

@@ -52,6 +52,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc98/charset.h"
 #include "pc98/machine.h"
 #include "pc98/state.h"
 
@@ -144,17 +145,9 @@ void put_single(MachineState& s, uint8_t code) {
 }
 
 void put_double(MachineState& s, uint8_t s1, uint8_t s2) {
-  // Shift-JIS to JIS, then the pair split over two cells as the planes hold it.
-  int j1 = s1 < 0xA0 ? 2 * (s1 - 0x71) + 1 : 2 * (s1 - 0xB1) + 1;
-  int t = s2 > 0x7F ? s2 - 1 : s2;
-  int j2;
-  if (t >= 0x9E) {
-    j2 = t - 0x7D;
-    ++j1;
-  } else {
-    j2 = t - 0x1F;
-  }
-  uint8_t lo = uint8_t(j1 - 0x20);
+  // The JIS pair split over two cells as the planes hold it.
+  uint16_t jis = sjis_to_jis(uint16_t(s1 << 8 | s2));
+  uint8_t lo = uint8_t((jis >> 8) - 0x20), j2 = uint8_t(jis);
   ConsoleState& c = s.con;
   if (c.wrap_pending || c.col == kCols - 1) new_line(s);
   set_cell(s, c.col, c.row, uint16_t(lo | j2 << 8), c.attr);
@@ -362,8 +355,6 @@ void put(MachineState& s, uint8_t b) {
 void shown(MachineState& s) { s.generation.fetch_add(1, std::memory_order_release); }
 
 }  // namespace
-
-void console_init(MachineState& s) { blank_rows(s, 0, kRows - 1); }
 
 void console_put(MachineState& s, uint8_t b) {
   put(s, b);

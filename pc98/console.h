@@ -9,10 +9,6 @@
 namespace pc98 {
 struct MachineState;
 
-// The text planes of a fresh machine: every cell a blank in the normal
-// attribute.
-void console_init(MachineState& s);
-
 // Apply one byte / a run of bytes to the console of state s.
 void console_put(MachineState& s, uint8_t b);
 void console_write(MachineState& s, const void* data, size_t n);

@@ -4,7 +4,6 @@
 // shared mapping, so the private variants would never meet).
 #include "pc98/keyboard.h"
 
-#include <iconv.h>
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "pc98/charset.h"
 #include "pc98/console.h"
 #include "pc98/machine.h"
 #include "pc98/state.h"
@@ -94,24 +94,6 @@ std::mutex g_put_mutex;  // producers of one process (frontend threads, tests)
 bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// UTF-8 to CP932 (glibc's table holds the NEC rows, and maps both "～" and
-// "〜" to 81h 60h). False when a character has no CP932 form.
-bool to_cp932(std::string_view utf8, std::string* out) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == iconv_t(-1)) return false;
-  std::string in(utf8);
-  out->assign(in.size() * 2 + 4, '\0');
-  char* ip = in.data();
-  size_t il = in.size();
-  char* op = out->data();
-  size_t ol = out->size();
-  bool ok = iconv(cd, &ip, &il, &op, &ol) != size_t(-1);
-  iconv_close(cd);
-  if (!ok) return false;
-  out->resize(out->size() - ol);
-  return true;
-}
-
 }  // namespace
 
 bool kbd_put_bytes(MachineState& s, const uint8_t* bytes, size_t n) {
@@ -147,8 +129,10 @@ bool kbd_put_key(MachineState& s, Key key) {
 }
 
 bool kbd_put_utf8(MachineState& s, std::string_view utf8) {
+  // CP932 with the NEC rows ("～" and "〜" both 81h 60h), and the PC-98's
+  // own characters; a character without a form types nothing at all.
   std::string sjis;
-  if (!to_cp932(utf8, &sjis)) return false;
+  if (!utf8_to_sjis(utf8, &sjis)) return false;
   return kbd_put_bytes(s, reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size());
 }
 

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "pc98/bios.h"
-#include "pc98/console.h"
+#include "pc98/gfx.h"
 #include "pc98/keyboard.h"
 
 namespace pc98 {
@@ -49,9 +49,9 @@ void Machine::init_state(MachineState& s) {
   s.con.fkey_line_shown = 1;
   s.con.cursor_visible = 1;
   s.con.cursor_blink = 1;
-  console_init(s);
   keyboard_init_defaults(s);
   bios_init_state(s);
+  gfx::init_state(s);
 }
 
 bool Machine::map(std::string* error) {

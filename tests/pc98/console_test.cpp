@@ -79,9 +79,9 @@ TEST_F(Console, SequencesAndBytes) {
       {"lone lead byte is a blank", "\x82\x07Z", 2, 0, 0xE1, {{0, 0, 0x0020, -1}, {1, 0, 'Z', -1}}},
       {"wrap at column 80", "\x1b[1;80HAB", 1, 1, 0xE1, {{79, 0, 'A', -1}, {0, 1, 'B', -1}}},
       {"last cell leaves the cursor on it", "\x1b[1;80HA", 79, 0, 0xE1, {{79, 0, 'A', -1}}},
-      {"ESC [D after the last cell", "\x1b[1;80HA\x1b[DZ", 79, 0, 0xE1, {{79, 0, 'Z', -1}, {0, 1, 0x20, -1}}},
+      {"ESC [D after the last cell", "\x1b[1;80HA\x1b[DZ", 79, 0, 0xE1, {{79, 0, 'Z', -1}, {0, 1, 0x0000, -1}}},
       {"double-byte character does not split", "\x1b[1;80H\x82\xa0", 2, 1, 0xE1,
-       {{79, 0, 0x0020, -1}, {0, 1, 0x2204, -1}, {1, 1, 0x2284, -1}}},
+       {{79, 0, 0x0000, -1}, {0, 1, 0x2204, -1}, {1, 1, 0x2284, -1}}},
       {"unknown private sequence swallowed", "\x1b[?25lA", 1, 0, 0xE1, {{0, 0, 'A', -1}}},
       {"unknown final swallowed", "\x1b[1;2;3xA", 1, 0, 0xE1, {{0, 0, 'A', -1}}},
       {"unknown two-byte sequence", "\x1b" "cA", 1, 0, 0xE1, {{0, 0, 'A', -1}}},
@@ -117,7 +117,7 @@ TEST_F(Console, SequenceAndDoubleByteSplitAcrossCalls) {
   put("\x25");
   put("\x30");
   put("\x82");
-  EXPECT_EQ(cell(16, 5), 0x0020);  // nothing shown for half a character
+  EXPECT_EQ(cell(16, 5), 0x0000);  // nothing shown for half a character
   put("\xa0");
   EXPECT_EQ(cell(16, 5), 0x2204);
   EXPECT_EQ(cell(17, 5), 0x2284);
@@ -196,7 +196,7 @@ TEST_F(Console, BellsCountedNothingShown) {
   put("\x1b[3;3H\a\a\a");
   EXPECT_EQ(s().bells.load(), 3u);
   EXPECT_EQ(s().con.col, 2);
-  EXPECT_EQ(cell(2, 2), 0x0020);
+  EXPECT_EQ(cell(2, 2), 0x0000);
 }
 
 TEST_F(Console, DollarPrintAndCurrentMachine) {

@@ -73,10 +73,10 @@ TEST(Runtime, ProgramOnTheMachineOfItsRun) {
   std::string row1, row2, row3;
   for (int c = 2; c < 19; ++c) row1 += char(cell(*host, c, 1));
   for (int c = 0; c < 5; ++c) row2 += char(cell(*host, c, 2));
-  for (int c = 0; c < 7; ++c) row3 += char(cell(*host, c, 3));
+  for (int c = 0; c < 6; ++c) row3 += char(cell(*host, c, 3));
   EXPECT_EQ(row1, "[ vesko060.scr x]");
   EXPECT_EQ(row2, "hello");  // the typed line, echoed
-  EXPECT_EQ(row3, "<hello ");
+  EXPECT_EQ(row3, "<hello");
   EXPECT_EQ(s.run.waiting.load(), 0u);
   std::filesystem::remove(path);
 }
