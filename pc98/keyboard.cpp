@@ -31,16 +31,16 @@ static_assert((uint64_t(1) << 32) % kKeyboardBytes == 0,
               "head and tail run freely and wrap with the ring");
 
 // An empty no-wait poll returns at once this many times in a row; after
-// that each empty poll naps on the keyboard's futex for a short while, so a
-// program polling in a tight loop costs next to nothing, while a key wakes
-// it at once.
+// that each empty poll naps on the keyboard's futex, so a program polling in
+// a tight loop costs next to nothing, while a key wakes it at once.
 constexpr int kSpinPolls = 8;
-constexpr auto kPollNap = std::chrono::milliseconds(2);
-// Empty polls for this long count as waiting for a key (idle).
-constexpr auto kIdleAfter = std::chrono::milliseconds(3);
+// Empty polls for this long count as waiting for a key (idle); the naps are
+// short until then, so that the idle signal follows a handled key quickly.
+constexpr auto kIdleAfter = std::chrono::milliseconds(1);
+constexpr auto kPollNap = std::chrono::milliseconds(20);
 // A gap this long between two polls means the program did something else in
 // between: the count of empty polls starts again.
-constexpr auto kPollGap = std::chrono::milliseconds(50);
+constexpr auto kPollGap = std::chrono::milliseconds(5);
 
 uint32_t* word(std::atomic<uint32_t>& a) { return reinterpret_cast<uint32_t*>(&a); }
 
@@ -159,9 +159,14 @@ int kbd_poll() {
   ++g_poll.empty;
   g_poll.last = now;
   if (g_poll.empty <= kSpinPolls) return -1;
-  if (now - g_poll.first >= kIdleAfter) set_waiting(s, true);
+  auto elapsed = now - g_poll.first;
+  std::chrono::nanoseconds nap = kPollNap;
+  if (elapsed >= kIdleAfter)
+    set_waiting(s, true);
+  else
+    nap = kIdleAfter - elapsed;
   uint32_t seen = s.kbd.wake.load(std::memory_order_acquire);
-  if (kbd_empty(s)) futex_wait(s.kbd.wake, seen, kPollNap);
+  if (kbd_empty(s)) futex_wait(s.kbd.wake, seen, nap);
   g_poll.last = Clock::now();
   b = take(s);
   if (b >= 0) g_poll.empty = 0;
