@@ -105,8 +105,13 @@ void boot(int argc, char** argv, const char* program_name) {
   set_current(m);
   MachineState& s = m->state();
   kbd_clear_waiting(s);
+  // The name the program was started by (its caller's spelling, as the
+  // frontends report it), else its own.
+  std::string started = argc > 0 && argv[0] && *argv[0] ? argv[0] : program_name;
+  started = started.substr(started.rfind('/') + 1);
+  if (started.empty()) started = program_name;
   std::memset(s.run.program, 0, sizeof s.run.program);
-  std::strncpy(s.run.program, program_name, sizeof s.run.program - 1);
+  std::strncpy(s.run.program, started.c_str(), sizeof s.run.program - 1);
   s.run.foreground_pid.store(int32_t(getpid()), std::memory_order_release);
 
   g_tail.clear();

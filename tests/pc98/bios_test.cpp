@@ -239,6 +239,21 @@ TEST_F(Bios, DosConsoleAndVectorServices) {
   EXPECT_EQ(r.es, 0x1234);
   EXPECT_EQ(r.bx, 0x5678);
   EXPECT_EQ(mem().rw(0, 0x60 * 4), 0x5678);  // straight in the vector table
+
+  // Buffered line input: at most the buffer's maximum less the CR.
+  ASSERT_TRUE(pc98::kbd_put_bytes(s(), reinterpret_cast<const uint8_t*>("abcdef\r"), 7));
+  mem().wb(ds, 0x40, 4);
+  r = Regs();
+  r.ax = 0x0A00;
+  r.ds = ds;
+  r.dx = 0x40;
+  pc98::int86(0x21, r);
+  EXPECT_EQ(peek(0x41, 5), std::string("\x03" "abc\r"));
+
+  r = Regs();
+  r.ax = 0x2941;  // interrupt 29h: the fast one-character output
+  pc98::int86(0x29, r);
+  EXPECT_EQ(mem().rw(pc98::kTextCharSeg, 0), 'A');
 }
 
 uint8_t port_in(uint16_t port) { return uint8_t(port + 1); }

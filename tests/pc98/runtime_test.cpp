@@ -52,7 +52,7 @@ TEST(Runtime, ProgramOnTheMachineOfItsRun) {
   ASSERT_TRUE(pc98::kbd_put_bytes(host->state(), reinterpret_cast<const uint8_t*>("hello\r"), 6));
   int status = in_child([&] {
     setenv(pc98::kStateEnv, path.c_str(), 1);
-    char a0[] = "runtest", a1[] = "vesko060.scr", a2[] = "x";
+    char a0[] = "/some/where/vesko005", a1[] = "vesko060.scr", a2[] = "x";
     char* argv[] = {a0, a1, a2, nullptr};
     pc98::boot(3, argv, "RUNTEST");
     std::printf("A\nB\a");
@@ -65,7 +65,7 @@ TEST(Runtime, ProgramOnTheMachineOfItsRun) {
   });
   EXPECT_EQ(status, 3);
   auto& s = host->state();
-  EXPECT_STREQ(s.run.program, "RUNTEST");
+  EXPECT_STREQ(s.run.program, "vesko005");  // as it was started
   EXPECT_EQ(s.bells.load(), 1u);
   EXPECT_EQ(cell(*host, 0, 0), 'A');
   EXPECT_EQ(cell(*host, 0, 1), 'B');  // "\n" went out as CR LF
