@@ -136,8 +136,10 @@ bool add_fault(MachineState& state, const std::string& rule, std::string* error)
 // The path of the program, or "" when there is none. bin_dir: the program
 // folder to search first (nullptr: the current machine's paths.bin_dir).
 std::string find_program(const char* name, const char* bin_dir = nullptr);
-// The started program gets the name as given as its argv[0], the args after
-// it, the environment and the standard streams of the caller.
+// The started program gets the name as given as its argv[0] and args as
+// argv[1..] (a C program's execl("vesko000", "vesko000", NULL) is
+// exec("vesko000", {})), and the environment and standard streams of the
+// caller (its standard error stays the run's log).
 // Replace the running program, in the same process (every open file is
 // closed first); returns only on failure, with the DOS error code.
 int exec(const char* program, const std::vector<std::string>& args);

@@ -133,6 +133,7 @@ int open_printer(const std::string& name, const Mode& m, File** out) {
   auto& dev = printer_device();
   if (m.read || !m.write || !dev || !dev->open) return fail(kAccessDenied);
   if (int e = dev->open(); e != kOk) return fail(e);
+  register_cleanup();
   auto f = std::make_unique<File>();
   f->name = name;
   f->printer = true;
@@ -155,6 +156,9 @@ int open_file(const char* cname, const Mode& m, File** out) {
   FileAccess& fa = file_access();
   std::string found;
   const bool exists = find_in_dir(".", name, &found);
+  // A directory, a pipe or a device under the name is no data file (and
+  // opening a pipe would hang the program).
+  if (exists && fa.regular_file(found, false) != 0) return fail(kAccessDenied);
   auto f = std::make_unique<File>();
   f->name = name;
   f->can_read = m.read;
@@ -180,7 +184,9 @@ int open_file(const char* cname, const Mode& m, File** out) {
       const Paths& p = current()->state().paths;
       share.assign(p.share_dir, strnlen(p.share_dir, sizeof p.share_dir));
     }
-    if (!share.empty() && find_in_dir(share, name, &found)) fd = fa.open(share + "/" + found, O_RDONLY, 0);
+    if (!share.empty() && find_in_dir(share, name, &found) &&
+        fa.regular_file(share + "/" + found, false) == 0)
+      fd = fa.open(share + "/" + found, O_RDONLY, 0);
   } else {  // "a" of a new file
     fd = fa.open(fold_name(name), (m.read ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, 0600);
   }

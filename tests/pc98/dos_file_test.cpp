@@ -96,6 +96,19 @@ TEST_F(DosFileTest, OnlyPlainNamesOfTheCurrentDirectory) {
   EXPECT_EQ(load("\x95\x5C.dat"), "x");
 }
 
+TEST_F(DosFileTest, OnlyRegularFilesAreDataFiles) {
+  fs::create_directory(data_ / "VESKO060.DAT");
+  ASSERT_EQ(mkfifo((data_ / "VESKO061.DAT").c_str(), 0600), 0);
+  for (const char* name : {"vesko060.dat", "vesko061.dat"}) {
+    for (const char* mode : {"rb", "rb+", "wb", "ab"}) {
+      SCOPED_TRACE(std::string(name) + " " + mode);
+      EXPECT_EQ(dos::fopen(name, mode), nullptr);  // refused, and nothing hangs
+      EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
+    }
+  }
+  EXPECT_EQ(entries(), (std::set<std::string>{"VESKO060.DAT", "VESKO061.DAT"}));
+}
+
 TEST_F(DosFileTest, NewFilesArePrivate) {
   ASSERT_EQ(save("a.dat", "x"), 0);
   dos::File* f = dos::fopen("b.dat", "ab");
