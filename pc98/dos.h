@@ -5,7 +5,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,17 +77,19 @@ int fscanf_int(File* f, int* out);  // fscanf(f, "%d", out)
 int feof(File* f);
 int ferror(File* f);
 
-// The printer behind "PRN", registered by the printer layer. open() is called
-// once for each open of PRN, write() with the bytes as they go out (CR LF
-// already made), close() at its close; each returns kOk or an error code.
-// Without a device, opening PRN fails.
+// --- The printer behind "PRN". The printer layer registers it; the file
+// layer calls it for a stream or handle opened on "PRN" (after its own text
+// translation, so write() gets the bytes as they go to the printer).
+// open() false: the device cannot be opened (the open of "PRN" fails).
+// write() false: a device error; the printer layer has reported it and drops
+// the rest of that print, the caller need do nothing more.
 struct PrinterDevice {
-  std::function<int()> open;
-  std::function<int(const uint8_t* data, size_t n)> write;
-  std::function<int()> close;
+  bool (*open)();
+  bool (*write)(const void* data, size_t n);
+  void (*close)();
 };
-void register_printer_device(PrinterDevice device);
-void unregister_printer_device();
+// A device whose open is null takes the printer away again (tests).
+void register_printer(const PrinterDevice& dev);
 
 // --- Handles (DOS 3Ch-42h). Each returns kOk or an error code. create_handle
 // rewrites a whole file by the rule of fopen "wb".

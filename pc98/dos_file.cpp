@@ -11,7 +11,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "pc98/dos.h"
@@ -57,8 +56,8 @@ std::map<uint16_t, File*>& handles() {
   static std::map<uint16_t, File*> table;
   return table;
 }
-std::optional<PrinterDevice>& printer_device() {
-  static std::optional<PrinterDevice> device;
+PrinterDevice& printer_device() {
+  static PrinterDevice device{};
   return device;
 }
 
@@ -130,9 +129,9 @@ void register_cleanup() {
 
 int open_printer(const std::string& name, const Mode& m, File** out) {
   if (fault_hit("open", name)) return fail(kAccessDenied);
-  auto& dev = printer_device();
-  if (m.read || !m.write || !dev || !dev->open) return fail(kAccessDenied);
-  if (int e = dev->open(); e != kOk) return fail(e);
+  const PrinterDevice& dev = printer_device();
+  if (m.read || !m.write || !dev.open || !dev.write) return fail(kAccessDenied);
+  if (!dev.open()) return fail(kAccessDenied);
   register_cleanup();
   auto f = std::make_unique<File>();
   f->name = name;
@@ -299,12 +298,14 @@ int write_bytes(File* f, const uint8_t* p, size_t n) {
   }
   if (n == 0) return kOk;
   if (f->printer) {
-    auto& dev = printer_device();
-    int e = kOk;
-    if (!dev || !dev->write) {
-      e = kWriteFault;
+    // The printer layer reports a device error itself; the stream only
+    // remembers it.
+    const PrinterDevice& dev = printer_device();
+    bool ok;
+    if (!dev.write) {
+      ok = false;
     } else if (!f->text) {
-      e = dev->write(p, n);
+      ok = dev.write(p, n);
     } else {
       std::vector<uint8_t> out;
       out.reserve(n + n / 8);
@@ -312,10 +313,13 @@ int write_bytes(File* f, const uint8_t* p, size_t n) {
         if (p[i] == '\n') out.push_back('\r');
         out.push_back(p[i]);
       }
-      e = dev->write(out.data(), out.size());
+      ok = dev.write(out.data(), out.size());
     }
-    if (e != kOk) mark_failed(f, e);
-    return e;
+    if (!ok) {
+      mark_failed(f, kWriteFault);
+      return kWriteFault;
+    }
+    return kOk;
   }
   if (!drop_read_ahead(f)) {
     mark_failed(f, kSeekError);
@@ -354,10 +358,7 @@ int close_file(File* f) {
   int e = kOk;
   if (fault_hit("close", f->name)) e = kInvalidHandle;
   if (f->printer) {
-    auto& dev = printer_device();
-    if (dev && dev->close) {
-      if (int d = dev->close(); e == kOk) e = d;
-    }
+    if (const PrinterDevice& dev = printer_device(); dev.close) dev.close();
   } else {
     if (f->rewrite && e == kOk) e = f->fail_code;
     if (f->rewrite && e == kOk) {
@@ -399,8 +400,7 @@ int new_handle(File* f, uint16_t* h) {
 
 }  // namespace
 
-void register_printer_device(PrinterDevice device) { printer_device() = std::move(device); }
-void unregister_printer_device() { printer_device().reset(); }
+void register_printer(const PrinterDevice& dev) { printer_device() = dev; }
 
 namespace detail {
 void close_all_files() {

@@ -35,7 +35,7 @@ class DosFileTest : public DosTest {
  protected:
   void TearDown() override {
     pc98::set_file_access(nullptr);
-    dos::unregister_printer_device();
+    dos::register_printer(dos::PrinterDevice{});
     DosTest::TearDown();
   }
   // Writes bytes into name through a "wb" stream; the result of fclose.
@@ -408,18 +408,17 @@ TEST_F(DosFileTest, FaultRuleText) {
   EXPECT_NE(err.find("16"), std::string::npos) << err;
 }
 
+// The printer device, as the printer layer registers it.
 struct FakePrinter {
-  std::string bytes;
-  int opens = 0, closes = 0;
-  int open_result = dos::kOk;
-  dos::PrinterDevice device() {
-    return {[this] { return ++opens, open_result; },
-            [this](const uint8_t* p, size_t n) {
-              bytes.append(reinterpret_cast<const char*>(p), n);
-              return int(dos::kOk);
-            },
-            [this] { return ++closes, int(dos::kOk); }};
+  static inline std::string bytes;
+  static inline int opens = 0, closes = 0;
+  static inline bool online = true;
+  static bool open() { return ++opens, online; }
+  static bool write(const void* p, size_t n) {
+    bytes.append(static_cast<const char*>(p), n);
+    return online;
   }
+  static void close() { ++closes; }
 };
 
 TEST_F(DosFileTest, PrinterIsATextStream) {
@@ -427,7 +426,10 @@ TEST_F(DosFileTest, PrinterIsATextStream) {
   EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
 
   FakePrinter prn;
-  dos::register_printer_device(prn.device());
+  prn.bytes.clear();
+  prn.opens = prn.closes = 0;
+  prn.online = true;
+  dos::register_printer(dos::PrinterDevice{FakePrinter::open, FakePrinter::write, FakePrinter::close});
   dos::File* f = dos::fopen("prn", "w");
   ASSERT_NE(f, nullptr);
   dos::fprintf(f, "%s\n", "\x8A\xB3\x8E\xD2");  // a Shift-JIS text and a line end
@@ -450,13 +452,21 @@ TEST_F(DosFileTest, PrinterIsATextStream) {
   EXPECT_EQ(prn.bytes, "\n\x1b\n");
 
   EXPECT_EQ(dos::fopen("PRN", "r"), nullptr);
-  prn.open_result = dos::kWriteFault;  // the printer is off
-  EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);
+  // A device error: the printer layer reports it, the stream only notes it.
+  f = dos::fopen("PRN", "w");
+  ASSERT_NE(f, nullptr);
+  prn.online = false;
+  EXPECT_EQ(dos::fputs("x\n", f), EOF);
+  EXPECT_TRUE(dos::ferror(f));
   EXPECT_EQ(dos::last_error(), dos::kWriteFault);
-  prn.open_result = dos::kOk;
+  dos::fclose(f);
+  EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);  // the printer is off
+  EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
+  prn.online = true;
   fault("open:prn");
   EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);
-  EXPECT_EQ(prn.opens, 3);  // the injected failure never reached the printer
+  EXPECT_EQ(prn.opens, 4);  // the injected failure never reached the printer
+  EXPECT_EQ(prn.closes, 3);
 }
 
 TEST_F(DosFileTest, Handles) {
