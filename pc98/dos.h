@@ -35,14 +35,15 @@ int last_error();  // the code of the last failure of this process
 //   a name that is not a plain name of the current directory    kPathNotFound
 //   a file to read, or a program, that does not exist            kFileNotFound
 //   more than kMaxOpenFiles files open at once                   kTooManyOpenFiles
-//   an open refused (read-only file, directory, PRN without a
-//     printer, a mode it does not know) or an injected open fault kAccessDenied
+//   an open refused (read-only file, no regular file, PRN without
+//     a printer or with the printer off, a mode it does not know,
+//     any other host error) or an injected open fault             kAccessDenied
 //   an injected read or write fault; a File or handle that is
 //     not open for reading (writing)                             kAccessDenied
 //   an unknown handle, a closed File, an injected close fault    kInvalidHandle
 //   a seek that fails (injected, or before the start of a file)  kSeekError
 //   a write (or the close of a written file) the host refused:
-//     disk full, I/O error                                       kWriteFault
+//     disk full, I/O error; a printer device error               kWriteFault
 //   a read the host could not do                                 kReadFault
 //   a program that is not executable, or an injected exec fault  kBadFormat
 // Injected reads and writes report 5, as the DOS read and write services
@@ -135,7 +136,8 @@ bool add_fault(MachineState& state, const std::string& rule, std::string* error)
 // suite's program folder and then in the absolute folders of PATH; never in
 // the current (data) directory, where DOS looked first.
 // The path of the program, or "" when there is none. bin_dir: the program
-// folder to search first (nullptr: the current machine's paths.bin_dir).
+// folder to search first, an absolute path (nullptr: the current machine's
+// paths.bin_dir).
 std::string find_program(const char* name, const char* bin_dir = nullptr);
 // The started program gets the name as given as its argv[0] and args as
 // argv[1..] (a C program's execl("vesko000", "vesko000", NULL) is

@@ -68,7 +68,7 @@ int error_from_errno(int err, Op op) {
     case Op::kOpen:
       break;
   }
-  return kGeneralFailure;
+  return kAccessDenied;  // DOS refused an open it could not do with 5
 }
 
 bool fault_hit(const char* op, const std::string& name) {

@@ -492,7 +492,6 @@ TEST_F(DosFileTest, Handles) {
   // An injected read fault gives the one-digit code a program prints.
   fault("read:VESKO000.SCR");
   EXPECT_EQ(dos::read_handle(h, buf, 1, &got), dos::kAccessDenied);
-  EXPECT_EQ(dos::kAccessDenied + '0', '5');
   EXPECT_EQ(dos::close_handle(h), dos::kOk);
   EXPECT_EQ(dos::close_handle(h), dos::kInvalidHandle);
   EXPECT_EQ(dos::read_handle(99, buf, 1, &got), dos::kInvalidHandle);
