@@ -2,10 +2,14 @@
 // what came out of its printer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pc98 {
 struct MachineState;
+
+// The composite screen as 640 x 400 RGB triplets (what the screenshot holds).
+void render_screen(const MachineState& s, uint8_t* rgb);
 
 // 640 x 400 PNG of the text screen over the graphics planes.
 bool write_screenshot(const MachineState& s, const std::string& png_path, std::string* error);
