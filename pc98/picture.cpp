@@ -63,6 +63,7 @@ bool write_png(const std::string& path, int width, int height, int channels,
     ok = false;
   } else if (ok) {
     png_init_io(png, f);
+    png_set_compression_level(png, 1);  // screenshots are taken often, and flat colours pack well anyway
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
                  channels == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -248,11 +249,16 @@ bool write_text(const std::string& path, const std::string& text, std::string* e
 
 void render_screen(const MachineState& s, uint8_t* rgb) {
   // Graphics beneath.
-  for (int y = 0; y < kGraphHeight; ++y)
-    for (int x = 0; x < kGraphWidth; ++x) {
-      const int c = s.gfx.shown ? s.gfx.palette[gfx::dot(s, x, y)] & 7 : 0;
-      std::memcpy(rgb + (size_t(y) * kGraphWidth + x) * 3, gfx::kRgb[c], 3);
+  const uint8_t* planes[3] = {gfx::plane(s, 0), gfx::plane(s, 1), gfx::plane(s, 2)};
+  for (int i = 0; i < kPlaneBytes; ++i) {
+    const uint8_t b = planes[0][i], r = planes[1][i], g = planes[2][i];
+    for (int bit = 0; bit < 8; ++bit) {
+      const int sh = 7 - bit;
+      const int dot = (b >> sh & 1) | (r >> sh & 1) << 1 | (g >> sh & 1) << 2;
+      const int c = s.gfx.shown ? s.gfx.palette[dot] & 7 : 0;
+      std::memcpy(rgb + (size_t(i) * 8 + size_t(bit)) * 3, gfx::kRgb[c], 3);
     }
+  }
   const bool twenty = s.con.lines == 20;
   const int rows = twenty ? 20 : 25, h = twenty ? 20 : 16, top = twenty ? 2 : 0;
   for (int row = 0; row < rows; ++row) {
