@@ -301,6 +301,48 @@ void render_screen(const MachineState& s, uint8_t* rgb) {
   }
 }
 
+void graphics_cells(const MachineState& s, CellGraphics* cells) {
+  for (int i = 0; i < kCells; ++i) cells[i] = CellGraphics{-1, -1, 0};
+  if (!s.gfx.shown) return;
+  const bool twenty = s.con.lines == 20;
+  const int rows = twenty ? 20 : 25, h = twenty ? 20 : 16;
+  const uint8_t* planes[3] = {gfx::plane(s, 0), gfx::plane(s, 1), gfx::plane(s, 2)};
+  // Braille dot numbers by (column, row) of the 2 x 4 pattern.
+  static constexpr uint8_t kBraille[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  for (int row = 0; row < rows; ++row)
+    for (int col = 0; col < kCols; ++col) {
+      uint8_t colors[8 * 20];
+      int count[8] = {};
+      for (int y = 0; y < h; ++y) {
+        const size_t off = size_t(row * h + y) * 80 + size_t(col);
+        for (int x = 0; x < 8; ++x) {
+          const int sh = 7 - x;
+          const int d = (planes[0][off] >> sh & 1) | (planes[1][off] >> sh & 1) << 1 |
+                        (planes[2][off] >> sh & 1) << 2;
+          colors[y * 8 + x] = s.gfx.palette[d] & 7;
+          ++count[colors[y * 8 + x]];
+        }
+      }
+      CellGraphics& cg = cells[row * kCols + col];
+      int bg = 0;
+      for (int c = 1; c < 8; ++c)
+        if (2 * count[c] >= 8 * h && (bg == 0 || count[c] > count[bg])) bg = c;
+      if (bg) cg.background = int8_t(bg);
+      int fg = 0;
+      for (int c = 1; c < 8; ++c)
+        if (c != bg && count[c] > (fg ? count[fg] : 0)) fg = c;
+      if (!fg) continue;
+      uint8_t bits = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const int c = colors[y * 8 + x];
+          if (c != 0 && c != bg) bits |= kBraille[y * 4 / h][x / 4];
+        }
+      cg.foreground = int8_t(fg);
+      cg.pattern = char32_t(0x2800 + bits);
+    }
+}
+
 bool write_screenshot(const MachineState& s, const std::string& png_path, std::string* error) {
   std::vector<uint8_t> rgb(size_t(kGraphWidth) * kGraphHeight * 3);
   render_screen(s, rgb.data());

@@ -220,3 +220,37 @@ TEST_F(Pictures, PrintViewerSurvivesCorruptFiles) {
 
 }  // namespace
 }  // namespace pc98
+
+namespace pc98 {
+namespace {
+
+TEST_F(Pictures, GraphicsBeneathTerminalCells) {
+  s().con.lines = 25;
+  s().gfx.shown = 1;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x)
+      if ((x + y) % 2 == 0) gfx::pset(s(), x, y, 5);  // a checker fill: background
+  gfx::line(s(), 8, 20, 15, 20, 2, 0xFFFF);            // a red line across cell (1, 1)
+  for (int y = 32; y < 48; ++y)
+    for (int x = 16; x < 24; ++x) gfx::pset(s(), x, y, 6);
+  gfx::pset(s(), 23, 47, 4);
+  s().gfx.palette[4] = 1;  // shown as blue
+  std::vector<CellGraphics> cells(kCells);
+  graphics_cells(s(), cells.data());
+  EXPECT_EQ(cells[0].background, 5);
+  EXPECT_EQ(cells[0].pattern, 0u);
+  EXPECT_EQ(cells[81].background, -1);
+  EXPECT_EQ(cells[81].foreground, 2);
+  EXPECT_EQ(cells[81].pattern, char32_t(0x2800 + 0x02 + 0x10)) << "the second row of braille dots";
+  EXPECT_EQ(cells[162].background, 6);
+  EXPECT_EQ(cells[162].foreground, 1);
+  EXPECT_EQ(cells[162].pattern, char32_t(0x2880));
+  EXPECT_EQ(cells[3].background, -1);
+  EXPECT_EQ(cells[3].pattern, 0u);
+  s().gfx.shown = 0;
+  graphics_cells(s(), cells.data());
+  EXPECT_EQ(cells[0].background, -1);
+}
+
+}  // namespace
+}  // namespace pc98
