@@ -37,6 +37,11 @@ uint16_t firmware_entry_offset(int k);
 inline constexpr uint16_t kIretSeg = 0xFD80;
 inline constexpr uint16_t kIretOff = 0x0000;
 
+// The CRT service's character-generator read (interrupt 18h, AH = 14h): the
+// graphics layer registers it; the dispatch of interrupt 18h calls it.
+using CgReader = void (*)(Regs& r);
+void register_cg_reader(CgReader fn);
+
 // I/O ports (printer data 40h, status 42h, strobe 46h).
 uint8_t inp(uint16_t port);
 void outp(uint16_t port, uint8_t value);

@@ -32,6 +32,15 @@ void append_utf8(std::string& out, char32_t c);
 // is a programming error and aborts at once.
 const char* sj(const char* utf8_literal);
 
+// The character that the cell (col, row) of the text planes shows and how
+// many cells it takes (2 for a double-byte character, from its left half).
+// A half of a double-byte character standing alone shows as a blank.
+struct CellChar {
+  char32_t uc;
+  int cells;
+};
+CellChar decode_cell(const MachineState& s, int col, int row);
+
 // One text row decoded as the terminal shows it (trailing blanks kept).
 std::string row_to_utf8(const MachineState& s, int row);
 

@@ -51,6 +51,19 @@ int fscanf_int(File* f, int* out);  // fscanf(f, "%d", out)
 int feof(File* f);
 int ferror(File* f);
 
+// --- The printer behind "PRN". The printer layer registers it; the file
+// layer calls it for a stream or handle opened on "PRN" (after its own text
+// translation, so write() gets the bytes as they go to the printer).
+// open() false: the device cannot be opened (the open of "PRN" fails).
+// write() false: a device error; the printer layer has reported it and drops
+// the rest of that print, the caller need do nothing more.
+struct PrinterDevice {
+  bool (*open)();
+  bool (*write)(const void* data, size_t n);
+  void (*close)();
+};
+void register_printer(const PrinterDevice& dev);
+
 // --- Handles (DOS 3Ch-42h). Each returns kOk or an error code.
 int open_handle(const char* name, int access /*0 read, 1 write, 2 both*/, uint16_t* handle);
 int create_handle(const char* name, uint16_t* handle);

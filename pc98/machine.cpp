@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "pc98/gfx.h"
+
 namespace pc98 {
 
 namespace {
@@ -45,6 +47,7 @@ void Machine::init_state(MachineState& s) {
   s.con.fkey_line_shown = 1;
   s.con.cursor_visible = 1;
   s.con.cursor_blink = 1;
+  gfx::init_state(s);
 }
 
 bool Machine::map(std::string* error) {

@@ -1,0 +1,103 @@
+#include "pc98/printer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "pc98/machine.h"
+
+namespace pc98::printer {
+
+namespace {
+struct Channel {
+  int fd = -1;
+  bool dropping = false;  // a write of this print failed
+  uint8_t latch = 0;
+  bool strobe_low = false;
+};
+Channel g;
+
+bool ensure_open() {
+  if (g.fd >= 0) return true;
+  MachineState& s = st();
+  char path[sizeof s.printer.path + 1] = {};
+  std::memcpy(path, s.printer.path, sizeof s.printer.path);
+  if (!path[0]) return false;
+  g.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  return g.fd >= 0;
+}
+
+// MS-DOS showed a device error on the screen; here it goes on the bottom
+// row of the text screen, in reverse red, without moving the cursor.
+void report_fault() {
+  MachineState& s = st();
+  const int row = s.con.lines == 20 ? 19 : kRows - 1;
+  const size_t len = std::strlen(kWriteFault);
+  for (int c = 0; c < kCols; ++c) {
+    const uint32_t cell = uint32_t(row * kCols + c) * 2;
+    const uint8_t ch = size_t(c) < len ? uint8_t(kWriteFault[c]) : ' ';
+    s.mem[(uint32_t(kTextCharSeg) << 4) + cell] = ch;
+    s.mem[(uint32_t(kTextCharSeg) << 4) + cell + 1] = 0;
+    s.mem[(uint32_t(kTextAttrSeg) << 4) + cell] = 0x45;  // red, reverse, shown
+    s.mem[(uint32_t(kTextAttrSeg) << 4) + cell + 1] = 0;
+  }
+  s.printer.error += 1;
+  touch();
+}
+
+void fail() {
+  if (!g.dropping) report_fault();
+  g.dropping = true;
+}
+}  // namespace
+
+bool open() { return ensure_open(); }
+
+bool write(const void* data, size_t n) {
+  if (g.dropping) return false;
+  if (!ensure_open()) {
+    fail();
+    return false;
+  }
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  while (n > 0) {
+    const ssize_t k = ::write(g.fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      fail();
+      return false;
+    }
+    p += k;
+    n -= size_t(k);
+  }
+  return true;
+}
+
+void close() {
+  if (g.fd >= 0) ::close(g.fd);
+  g.fd = -1;
+  g.dropping = false;
+  g.strobe_low = false;
+}
+
+uint8_t port_in(uint16_t port) {
+  if (port == 0x42) return 0x04;  // always ready
+  return 0xFF;
+}
+
+void port_out(uint16_t port, uint8_t value) {
+  if (port == 0x40) {
+    g.latch = value;
+  } else if (port == 0x46) {
+    if (value == 0x0E) {
+      g.strobe_low = true;
+    } else if (value == 0x0F && g.strobe_low) {
+      g.strobe_low = false;
+      write(&g.latch, 1);
+    }
+  }
+}
+
+}  // namespace pc98::printer

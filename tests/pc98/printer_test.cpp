@@ -1,0 +1,118 @@
+// The printer file behind PRN and the printer port.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pc98/machine.h"
+#include "pc98/printer.h"
+
+namespace pc98 {
+namespace {
+
+class Printer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string err;
+    m_ = Machine::create_anonymous(&err);
+    ASSERT_TRUE(m_) << err;
+    set_current(m_.get());
+    char tmpl[] = "/tmp/printer_test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    dir_ = tmpl;
+    use(dir_ + "/printer.out");
+  }
+  void TearDown() override {
+    printer::close();
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void use(const std::string& path) {
+    std::memset(m_->state().printer.path, 0, sizeof m_->state().printer.path);
+    std::strncpy(m_->state().printer.path, path.c_str(), sizeof m_->state().printer.path - 1);
+  }
+  std::string contents(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  std::string bottom_row(int row) {
+    std::string out;
+    for (int c = 0; c < kCols; ++c) out += char(mem().rb(kTextCharSeg, uint16_t((row * kCols + c) * 2)));
+    return out;
+  }
+  void port_byte(uint8_t b) {
+    while (!(printer::port_in(0x42) & 0x04)) {
+    }
+    printer::port_out(0x40, b);
+    printer::port_out(0x46, 0x0E);
+    printer::port_out(0x46, 0x0F);
+  }
+  std::unique_ptr<Machine> m_;
+  std::string dir_;
+};
+
+TEST_F(Printer, PrnAndPortAppendToOnePrivateFile) {
+  ASSERT_TRUE(printer::open());
+  EXPECT_TRUE(printer::write("AB\r\n", 4));
+  printer::close();
+  port_byte(0x1B);
+  port_byte('T');
+  printer::port_out(0x40, 'x');  // no strobe: nothing sent
+  printer::port_out(0x46, 0x0F);
+  ASSERT_TRUE(printer::open());
+  EXPECT_TRUE(printer::write("\f", 1));
+  printer::close();
+  EXPECT_EQ(contents(dir_ + "/printer.out"), "AB\r\n\x1BT\f");
+  struct stat sb {};
+  ASSERT_EQ(stat((dir_ + "/printer.out").c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  // A later run appends.
+  ASSERT_TRUE(printer::open());
+  printer::write("C", 1);
+  printer::close();
+  EXPECT_EQ(contents(dir_ + "/printer.out"), "AB\r\n\x1BT\fC");
+}
+
+TEST_F(Printer, UnopenableFileFailsTheOpen) {
+  use(dir_ + "/no/such/dir/printer.out");
+  EXPECT_FALSE(printer::open());
+  use("");
+  EXPECT_FALSE(printer::open());
+}
+
+TEST_F(Printer, FailedWriteIsReportedAndTheRestOfThePrintDropped) {
+  m_->state().con.lines = 25;
+  use("/dev/full");
+  ASSERT_TRUE(printer::open());
+  EXPECT_FALSE(printer::write("line\r\n", 6));
+  EXPECT_EQ(bottom_row(24).substr(0, std::strlen(printer::kWriteFault)), printer::kWriteFault);
+  EXPECT_EQ(mem().rb(kTextAttrSeg, 24 * 160), 0x45);
+  EXPECT_EQ(m_->state().printer.error, 1u);
+  EXPECT_FALSE(printer::write("more", 4));
+  port_byte('z');  // the port stays ready and drops too
+  EXPECT_EQ(m_->state().printer.error, 1u) << "one report for one print";
+  printer::close();
+  // The next print starts afresh.
+  use(dir_ + "/printer.out");
+  ASSERT_TRUE(printer::open());
+  EXPECT_TRUE(printer::write("ok", 2));
+  printer::close();
+  EXPECT_EQ(contents(dir_ + "/printer.out"), "ok");
+}
+
+TEST_F(Printer, FaultInTwentyLineModeGoesOnRowNineteen) {
+  m_->state().con.lines = 20;
+  use("/dev/full");
+  port_byte(0x1B);
+  EXPECT_EQ(bottom_row(19).substr(0, 5), "Write");
+  EXPECT_EQ(bottom_row(24).substr(0, 5), std::string(5, '\0'));
+}
+
+}  // namespace
+}  // namespace pc98
