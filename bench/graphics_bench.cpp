@@ -1,0 +1,73 @@
+// Figures of the graphics layer, one "name: value unit" line each.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc98/gfx.h"
+#include "pc98/glib.h"
+#include "pc98/machine.h"
+#include "pc98/picture.h"
+
+namespace {
+
+template <typename F>
+double median_us(int runs, F&& f) {
+  std::vector<double> t;
+  for (int i = 0; i < runs; ++i) {
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    const auto b = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  std::string err;
+  auto m = pc98::Machine::create_anonymous(&err);
+  if (!m) {
+    std::fprintf(stderr, "graphics_bench: %s\n", err.c_str());
+    return 1;
+  }
+  pc98::set_current(m.get());
+  namespace glib = pc98::glib;
+  glib::set_video_mode(-3);
+  const uint8_t checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+  glib::set_fill_mask(checker);
+  glib::set_color(6);
+  const double rect = median_us(200, [] { glib::rectangle(0, 0, 639, 399, true); });
+  std::printf("glib_fill_full_screen: %.1f us\n", rect);
+
+  std::vector<int> pts;
+  std::srand(98);
+  for (int i = 0; i < 2002; ++i) pts.push_back(std::rand() % 800 - 80);
+  glib::set_line_style(0xCCCC);
+  const double lines = median_us(20, [&] {
+    glib::move_to(pts[0], pts[1]);
+    for (int i = 1; i <= 1000; ++i) glib::line_to(pts[2 * i], pts[2 * i + 1]);
+  });
+  std::printf("glib_1000_lines: %.2f ms\n", lines / 1000);
+
+  // A full screen: graphics everywhere and a character in every cell.
+  pc98::MachineState& s = m->state();
+  for (int i = 0; i < pc98::kCells; ++i) {
+    m->mem().ww(pc98::kTextCharSeg, uint16_t(i * 2), uint16_t(0x21 + i % 90));
+    m->mem().ww(pc98::kTextAttrSeg, uint16_t(i * 2), uint16_t(i % 3 ? 0xE1 : 0x45));
+  }
+  char path[] = "/tmp/graphics_bench.XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 1;
+  close(fd);
+  const double shot = median_us(20, [&] { pc98::write_screenshot(s, path, &err); });
+  unlink(path);
+  std::printf("screenshot_full_screen: %.2f ms\n", shot / 1000);
+  return 0;
+}

@@ -1,0 +1,88 @@
+// Routines every program shares: the code normaliser, the bell, the screen
+// save and restore, the window and message-row clears and the messages.
+#include <cstdio>
+#include <cstring>
+
+#include "console/mjinl.h"
+#include "pc98/machine.h"
+
+namespace mjinl {
+
+uint8_t* p = nullptr;
+uint8_t* p2 = nullptr;
+
+namespace {
+
+constexpr uint16_t kCharSeg = pc98::kTextCharSeg;
+constexpr uint16_t kAttrSeg = pc98::kTextAttrSeg;
+constexpr uint32_t kPlaneBytes = 2000 * 2;
+
+void blank_cells(int row_from, int row_to, int col_from, int col_to, bool white) {
+  auto& m = pc98::mem();
+  for (int r = row_from; r <= row_to; ++r)
+    for (int c = col_from; c <= col_to; ++c) {
+      uint16_t off = uint16_t((r * 80 + c) * 2);
+      m.ww(kCharSeg, off, 0x0020);
+      if (white) m.wb(kAttrSeg, off, 0xE1);
+    }
+  pc98::touch();
+}
+
+}  // namespace
+
+void henkan(char* text) {
+  // At most 8 bytes of the code count; the rest of the buffer is not read.
+  uint8_t copy[9] = {};
+  std::memcpy(copy, text, strnlen(text, 8));
+  std::memset(text, ' ', 8);
+  text[8] = 0;
+  int out = 0;
+  for (int i = 0; i < 8 && copy[i] != 0; ++out) {
+    uint8_t b = copy[i];
+    if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) {
+      // A lead byte without its trail ends the code.
+      if (copy[i + 1] == 0) break;
+      text[out] = char(zen_to_han(uint16_t(b << 8 | copy[i + 1])) & 0xFF);
+      i += 2;
+    } else {
+      text[out] = char(b);
+      ++i;
+    }
+  }
+  text[4] = 0;
+}
+
+void beep(int n) {
+  for (int i = 0; i < n; ++i) std::fputc('\a', stdout);
+  std::fflush(stdout);
+}
+
+void taihi() {
+  if (p == nullptr || p2 == nullptr) return;
+  auto& m = pc98::mem();
+  std::memcpy(p, m.span(kCharSeg, 0, kPlaneBytes), kPlaneBytes);
+  std::memcpy(p2, m.span(kAttrSeg, 0, kPlaneBytes), kPlaneBytes);
+}
+
+void fukki() {
+  if (p == nullptr || p2 == nullptr) return;
+  auto& m = pc98::mem();
+  std::memcpy(m.span(kCharSeg, 0, kPlaneBytes), p, kPlaneBytes);
+  std::memcpy(m.span(kAttrSeg, 0, kPlaneBytes), p2, kPlaneBytes);
+  pc98::touch();
+}
+
+void win_cls2() { blank_cells(1, 8, 51, 78, true); }
+void win_cls() { blank_cells(3, 8, 51, 78, false); }
+void cmt_cls() { blank_cells(kMessageRow, kMessageRow, 0, 59, false); }
+
+void cmt(const char* text) { print(1, kMessageRow, text, 60); }
+
+void err_msg(const char* text) {
+  beep(3);
+  color("0", "31");
+  cmt(text);
+  color("0", "00");
+}
+
+}  // namespace mjinl

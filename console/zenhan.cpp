@@ -1,0 +1,68 @@
+// Full width to half width of one Shift-JIS character, for the code fields.
+//
+// What is mapped (and nothing else):
+// - the full-width digits ０-９, letters Ａ-Ｚ and ａ-ｚ to ASCII;
+// - the full-width space and the ASCII symbols of the JIS symbol row
+//   (！＃＄％＆（）＊＋，－．／：；＜＝＞？＠［￥］＾＿｀｛｜｝～) to ASCII,
+//   ￥ to 5Ch;
+// - the katakana ァ-ン that have a one-byte form to half-width katakana,
+//   with 。「」、・ー゛゜ to A1h-A5h, B0h, DEh, DFh.
+// Voiced katakana (ガ, パ ...) need two half-width bytes and, like hiragana,
+// kanji and every other character, come back unchanged.
+#include <cstdint>
+
+#include "console/mjinl.h"
+
+namespace mjinl {
+
+namespace {
+
+struct Pair {
+  uint16_t full;
+  uint8_t half;
+};
+
+constexpr Pair kSymbols[] = {
+    {0x8140, ' '}, {0x8149, '!'}, {0x8194, '#'}, {0x8190, '$'}, {0x8193, '%'}, {0x8195, '&'},
+    {0x8169, '('}, {0x816A, ')'}, {0x8196, '*'}, {0x817B, '+'}, {0x8143, ','}, {0x817C, '-'},
+    {0x8144, '.'}, {0x815E, '/'}, {0x8146, ':'}, {0x8147, ';'}, {0x8183, '<'}, {0x8181, '='},
+    {0x8184, '>'}, {0x8148, '?'}, {0x8197, '@'}, {0x816D, '['}, {0x818F, 0x5C}, {0x816E, ']'},
+    {0x814F, '^'}, {0x8151, '_'}, {0x814D, '`'}, {0x816F, '{'}, {0x8162, '|'}, {0x8170, '}'},
+    {0x8160, '~'},
+    {0x8142, 0xA1}, {0x8175, 0xA2}, {0x8176, 0xA3}, {0x8141, 0xA4}, {0x8145, 0xA5},
+    {0x815B, 0xB0}, {0x814A, 0xDE}, {0x814B, 0xDF},
+};
+
+// Half-width form of the katakana 8340h (ァ) to 8396h (ヶ), 00h where there
+// is none (voiced and rare kana, and the unused 837Fh).
+constexpr uint8_t kKatakana[0x8396 - 0x8340 + 1] = {
+    0xA7, 0xB1, 0xA8, 0xB2, 0xA9, 0xB3, 0xAA, 0xB4, 0xAB, 0xB5,  // ァアィイゥウェエォオ
+    0xB6, 0x00, 0xB7, 0x00, 0xB8, 0x00, 0xB9, 0x00, 0xBA, 0x00,  // カガキギクグケゲコゴ
+    0xBB, 0x00, 0xBC, 0x00, 0xBD, 0x00, 0xBE, 0x00, 0xBF, 0x00,  // サザシジスズセゼソゾ
+    0xC0, 0x00, 0xC1, 0x00, 0xAF, 0xC2, 0x00, 0xC3, 0x00, 0xC4,  // タダチヂッツヅテデト
+    0x00, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9,                          // ドナニヌネノ
+    0xCA, 0x00, 0x00, 0xCB, 0x00, 0x00, 0xCC, 0x00, 0x00,        // ハバパヒビピフブプ
+    0xCD, 0x00, 0x00, 0xCE, 0x00, 0x00,                          // ヘベペホボポ
+    0xCF, 0xD0, 0x00, 0xD1, 0xD2, 0xD3,                          // マミ(837F)ムメモ
+    0xAC, 0xD4, 0xAD, 0xD5, 0xAE, 0xD6,                          // ャヤュユョヨ
+    0xD7, 0xD8, 0xD9, 0xDA, 0xDB,                                // ラリルレロ
+    0x00, 0xDC, 0x00, 0x00, 0xA6, 0xDD, 0x00, 0x00, 0x00,        // ヮワヰヱヲンヴヵヶ
+};
+static_assert(sizeof kKatakana == 0x57);
+
+}  // namespace
+
+uint16_t zen_to_han(uint16_t sjis) {
+  if (sjis >= 0x824F && sjis <= 0x8258) return uint16_t('0' + (sjis - 0x824F));
+  if (sjis >= 0x8260 && sjis <= 0x8279) return uint16_t('A' + (sjis - 0x8260));
+  if (sjis >= 0x8281 && sjis <= 0x829A) return uint16_t('a' + (sjis - 0x8281));
+  if (sjis >= 0x8340 && sjis <= 0x8396) {
+    uint8_t h = kKatakana[sjis - 0x8340];
+    return h != 0 ? h : sjis;
+  }
+  for (const Pair& e : kSymbols)
+    if (e.full == sjis) return e.half;
+  return sjis;
+}
+
+}  // namespace mjinl

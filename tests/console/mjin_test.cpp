@@ -1,0 +1,227 @@
+// The field editor: exit keys and mask, typing and deleting single- and
+// double-byte characters, insert mode, and the kana-kanji front-end calls.
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "pc98/dos.h"
+
+namespace console_test {
+namespace {
+
+using mjinl::mjin;
+
+constexpr uint8_t kSentinel = 0x5A;
+
+struct Edit {
+  int code;
+  std::string buf;  // the caller's buffer after the edit
+};
+
+class MjinTest : public MachineTest {
+ protected:
+  // Edits a field of len at (10, 5) holding `initial` with the keys given.
+  Edit edit(const std::string& initial, int len, uint16_t mask, const std::string& k,
+            int front_end = 0) {
+    keys(k);
+    std::vector<char> buf(300, char(kSentinel));
+    std::memcpy(buf.data(), initial.c_str(), initial.size() + 1);
+    int code = mjin(10, 5, buf.data(), len, front_end, mask);
+    EXPECT_TRUE(pc98::kbd_empty(pc98::st())) << "keys left over";
+    // Nothing past the field's NUL is ever written.
+    size_t end = std::max(initial.size(), size_t(len)) + 1;
+    for (size_t i = end; i < buf.size(); ++i)
+      if (uint8_t(buf[i]) != kSentinel) {
+        ADD_FAILURE() << "byte " << i << " written";
+        break;
+      }
+    return {code, std::string(buf.data(), strnlen(buf.data(), buf.size()))};
+  }
+};
+
+struct Case {
+  const char* name;
+  const char* initial;
+  int len;
+  uint16_t mask;
+  bool insert;
+  std::string keys;
+  int code;
+  std::string result;
+};
+
+// Each row: the field's text and length, the key mask, insert mode, the keys
+// typed, and the exit code and text the caller gets back.
+const Case kCases[] = {
+    {"ReturnGivesTextBlankPadded", "AB", 4, 0, false, RET, 0, "AB  "},
+    {"ReturnAlsoAsCode", "AB", 4, 0, false, "\xff\x1c", 0, "AB  "},
+    {"TextLongerThanFieldIsCut", "ABCDEF", 4, 0, false, RET, 0, "ABCD"},
+    {"MaskZeroOnlyReturnEnds", "AB", 4, 0, false, ESC + TAB + HELP + UP + DOWN + ROLLUP + ROLLDOWN + F(1) + F(5) + F(10) + HOME + RET, 0, "AB  "},
+    {"MaskZeroArrowsStillMove", "AB", 4, 0, false, RIGHT + "X" + LEFT + LEFT + LEFT + "Y" + RET, 0, "YX  "},
+    {"F5WithItsBit", "", 4, 0x0800, false, F(5), 'i', "    "},
+    {"F1WithItsBit", "", 4, 0x8000, false, F(1), 'e', "    "},
+    {"F10WithItsBit", "", 4, 0x0040, false, F(10), 'n', "    "},
+    {"F1WithOnlyF2Bit", "", 4, 0x4000, false, F(1) + F(2), 'f', "    "},
+    {"TabPlainByte", "A", 2, 0x0010, false, TAB, 'T', "A "},
+    {"TabAsCode", "A", 2, 0x0010, false, "\xff\x0f", 'T', "A "},
+    {"Help", "A", 2, 0x0002, false, HELP, 'H', "A "},
+    {"Up", "A", 2, 0x0004, false, UP, 'J', "A "},
+    {"Down", "A", 2, 0x0004, false, DOWN, 'G', "A "},
+    {"RollUp", "A", 2, 0x0008, false, ROLLUP, 'U', "A "},
+    {"RollDown", "A", 2, 0x0008, false, ROLLDOWN, 'D', "A "},
+    {"RightOnLastCellExits", "ABCD", 4, 0x0004, false, RIGHT + RIGHT + RIGHT + RIGHT, '+', "ABCD"},
+    {"RightOnLastCellWithoutBit", "ABCD", 4, 0, false, RIGHT + RIGHT + RIGHT + RIGHT + "X" + RET, 0, "ABCX"},
+    {"LeftOnFirstCellExits", "AB", 4, 0x0004, false, LEFT, '-', "AB  "},
+    {"LeftOnFirstCellWithoutBit", "AB", 4, 0, false, LEFT + "X" + RET, 0, "XB  "},
+    {"RightStepsOverDoubleByte", "a\x82\xa0", 4, 0, false, RIGHT + RIGHT + "x" + RET, 0, "a\x82\xa0x"},
+    {"LeftStepsOverDoubleByte", "a\x82\xa0", 4, 0, false, RIGHT + RIGHT + LEFT + "x" + RET, 0, "ax  "},
+    {"RightOnCharFillingLastCellsStays", "ab\x82\xa0", 4, 0x0004, false, RIGHT + RIGHT + RIGHT + "x" + RET, 0, "abx "},
+    // Overwrite mode.
+    {"FiveBytesIntoFourCells", "", 4, 0, false, "abcde" + RET, 0, "abce"},
+    {"DoubleByteFillsLastTwoCells", "", 4, 0, false, "ab" + A_ + RET, 0, "ab" + A_},
+    {"AfterFullFieldTypingDropped", "", 4, 0, false, "ab" + A_ + "c" + I_ + RET, 0, "ab" + A_},
+    {"AfterFullFieldBsDeletesDoubleByte", "", 4, 0, false, "ab" + A_ + "c" + BS + RET, 0, "ab  "},
+    {"AfterFullFieldDelDoesNothing", "", 4, 0, false, "ab" + A_ + DEL + RET, 0, "ab" + A_},
+    {"AfterFullFieldLeftMovesOntoChar", "", 4, 0, false, "ab" + A_ + LEFT + "x" + RET, 0, "abx "},
+    {"AfterFullFieldRightDoesNothing", "", 4, 0x0004, false, "ab" + A_ + RIGHT + RET, 0, "ab" + A_},
+    {"DoubleByteOnLastCellBlanked", "", 4, 0, false, "abc" + A_ + RET, 0, "abc "},
+    {"ByteAfterBlankedDoubleByteIsOwnChar", "", 4, 0, false, "abc" + A_ + "d" + RET, 0, "abcd"},
+    {"SingleOverLeadBlanksTrail", "\x82\xa0\x82\xa2", 4, 0, false, "x" + RET, 0, "x " + I_},
+    {"DoubleOverTwoSinglesReplacesBoth", "abcd", 4, 0, false, A_ + RET, 0, A_ + "cd"},
+    {"DoubleOverLeadOfNextCharBlanksItsTrail", "a\x82\xa0" "b", 4, 0, false, A_ + RET, 0, A_ + " b"},
+    // Insert mode.
+    {"InsertFullFieldLastFallsOut", "abcd", 4, 0, true, "x" + RET, 0, "xabc"},
+    {"InsertPushesDoubleByteHalfOut", "ab\x82\xa0", 4, 0, true, "x" + RET, 0, "xab "},
+    {"InsertDoubleByte", "ab", 4, 0, true, A_ + RET, 0, A_ + "ab"},
+    {"InsertAfterFieldDropsDoubleByteWhole", "", 4, 0, true, "ab" + A_ + I_ + "c" + RET, 0, "ab" + A_},
+    {"InsertCharFillingLastCellsThenBs", "", 4, 0, true, "ab" + A_ + BS + RET, 0, "ab  "},
+    {"InsertDoubleByteOnLastCellBlanked", "abc", 4, 0, true, RIGHT + RIGHT + RIGHT + A_ + "d" + RET, 0, "abcd"},
+    // Deleting.
+    {"DelSingle", "abcd", 4, 0, false, RIGHT + DEL + RET, 0, "acd "},
+    {"DelDoubleByteAddsTwoBlanks", "\x82\xa0" "bc", 4, 0, false, DEL + RET, 0, "bc  "},
+    {"BsSingle", "abcd", 4, 0, false, RIGHT + RIGHT + BS + RET, 0, "acd "},
+    {"BsDoubleByte", "a\x82\xa0" "b", 4, 0, false, RIGHT + RIGHT + RIGHT + BS + RET, 0, "ab  "},
+    {"BsOnFirstCellNothing", "AB", 4, 0x0004, false, BS + RET, 0, "AB  "},
+    {"HomeClrEmpties", "AB", 4, 0x0001, false, HOME + RET, 0, "    "},
+    {"HomeClrThenTypingAtFirstCell", "AB", 4, 0x0001, false, RIGHT + HOME + "x" + RET, 0, "x   "},
+    // Keys that type a 00h, given back as a blank.
+    {"ShiftF1TypesNul", "AB", 4, 0, false, SF(1) + RET, 0, " B  "},
+    {"ShiftF10TypesNul", "AB", 4, 0, false, SF(10) + RET, 0, " B  "},
+    {"ShiftHomeTypesNul", "AB", 4, 0, false, RIGHT + SHIFT_HOME + RET, 0, "A   "},
+    {"TypedNulBetweenCharacters", "", 3, 0, false, "a" + SF(1) + "b" + RET, 0, "a b"},
+    // A lead byte that no trail byte follows never stays in the field.
+    {"LeadThenReturn", "", 4, 0, false, "a\x82" + RET, 0, "a   "},
+    {"LeadThenCursorMove", "wxyz", 4, 0, false, "\x82" + RIGHT + RET, 0, " xyz"},
+    {"LeadThenF1", "", 4, 0x8000, false, "a\x82" + F(1), 'e', "a   "},
+    {"CallersTextCutInsideDoubleByte", "abc\x82\xa0", 4, 0, false, RET, 0, "abc "},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class MjinCases : public MjinTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(MjinCases, Edit) {
+  const Case& c = GetParam();
+  mjinl::set_insert_mode(c.insert);
+  Edit e = edit(c.initial, c.len, c.mask, c.keys);
+  EXPECT_EQ(e.code, c.code);
+  EXPECT_EQ(e.buf, c.result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MjinCases, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MjinTest, EscLeavesCallersBufferUntouched) {
+  Edit e = edit("AB", 4, 0x0020, "xy" + A_ + HOME + DEL + ESC);
+  EXPECT_EQ(e.code, 'E');
+  EXPECT_EQ(e.buf, "AB");
+}
+
+TEST_F(MjinTest, InsertModeCarriesOverToNextField) {
+  Edit first = edit("ab", 4, 0, INS + RET);
+  EXPECT_EQ(first.buf, "ab  ");
+  EXPECT_TRUE(mjinl::insert_mode());
+  Edit second = edit("cd", 4, 0, "x" + RET);
+  EXPECT_EQ(second.buf, "xcd ");
+  Edit third = edit("cd", 4, 0, INS + "x" + RET);
+  EXPECT_EQ(third.buf, "xd  ");
+  EXPECT_FALSE(mjinl::insert_mode());
+}
+
+TEST_F(MjinTest, FieldPassingColumn79GoesOnNextRow) {
+  keys("abcd" + RET);
+  char buf[8] = "";
+  EXPECT_EQ(mjin(78, 3, buf, 4, 0, 0), 0);
+  EXPECT_STREQ(buf, "abcd");
+  // The console drew the field over the row end.
+  EXPECT_EQ(cell(78, 3), 'a');
+  EXPECT_EQ(cell(1, 4), 'd');
+}
+
+TEST_F(MjinTest, FieldShownYellowWhileEdited) {
+  keys("x" + A_ + RET);
+  char buf[8] = "AB";
+  mjin(10, 5, buf, 4, 0, 0);
+  EXPECT_EQ(cell(10, 5), 'x');
+  EXPECT_EQ(cell(11, 5), 0x2204);
+  EXPECT_EQ(cell(12, 5), 0x2284);
+  EXPECT_EQ(attr(10, 5), 0xC1);
+  EXPECT_EQ(attr(13, 5), 0xC1);
+  // The console colour is back to normal after the edit.
+  EXPECT_EQ(pc98::st().con.attr, 0xE1);
+}
+
+// --- Front ends --------------------------------------------------------------
+
+struct FrontEndCase {
+  const char* name;
+  const char* handler;  // bytes 3-7 of the 6Fh handler
+  int mode;
+  std::vector<std::pair<uint8_t, uint16_t>> calls;  // (interrupt, AX) masked as below
+};
+
+// AX of the 6Fh calls is compared by AH only.
+const FrontEndCase kFrontEnds[] = {
+    {"AtokFound", "ATOK5", 1, {{0x6F, 0x0100}, {0x6F, 0x0B00}}},
+    {"AtokOtherVersionUsesVje", "ATOK6", 1, {{0x70, 0x0102}, {0x70, 0x0100}}},
+    {"NoAtok", "ATOX5", 1, {}},
+    {"NoAtokFirstByte", "XTOK5", 1, {}},
+    {"VjeNotProbed", "XXXXX", 2, {{0x70, 0x0102}, {0x70, 0x0100}}},
+    {"ModeNone", "ATOK5", 0, {}},
+    {"OtherModeNone", "ATOK5", 3, {}},
+};
+
+void PrintTo(const FrontEndCase& c, std::ostream* os) { *os << c.name; }
+
+class FrontEnd : public MjinTest, public ::testing::WithParamInterface<FrontEndCase> {};
+
+TEST_P(FrontEnd, OnAndOffCalls) {
+  const FrontEndCase& c = GetParam();
+  // A handler in conventional memory carrying the signature at offsets 3-7.
+  constexpr uint16_t kSeg = 0x5000, kOff = 0x0010;
+  for (int i = 0; i < 5; ++i) pc98::mem().wb(kSeg, uint16_t(kOff + 3 + i), uint8_t(c.handler[i]));
+  pc98::dos::set_vector(0x6F, kSeg, kOff);
+  const uint32_t before = pc98::st().fep.call_count;
+  for (int round = 0; round < 2; ++round) {  // the probe runs again for every edit
+    Edit e = edit("", 4, 0, "a" + RET, c.mode);
+    EXPECT_EQ(e.buf, "a   ");
+  }
+  const auto& fep = pc98::st().fep;
+  ASSERT_EQ(fep.call_count - before, 2 * c.calls.size());
+  for (size_t i = 0; i < 2 * c.calls.size(); ++i) {
+    const auto& got = fep.calls[before + i];
+    const auto& want = c.calls[i % c.calls.size()];
+    EXPECT_EQ(got.intno, want.first) << i;
+    uint16_t ax = want.first == 0x6F ? uint16_t(got.ax & 0xFF00) : got.ax;
+    EXPECT_EQ(ax, want.second) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, FrontEnd, ::testing::ValuesIn(kFrontEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace console_test
