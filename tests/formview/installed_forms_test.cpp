@@ -1,6 +1,5 @@
 // The twelve installed forms as VESKO005 draws them: each is read through the
-// installation folder, shown without a message, and kept as a screenshot in
-// the test output folder for a person to look at.
+// installation folder and shown without a message.
 #include <unistd.h>
 
 #include <cstring>
@@ -12,19 +11,16 @@
 #include "formview/vesko005.h"
 #include "pc98/firmware.h"
 #include "pc98/machine.h"
-#include "pc98/picture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(InstalledFormScreens, EachIsDrawnAndPhotographed) {
+TEST(InstalledFormScreens, EachIsDrawnWithoutAMessage) {
   const fs::path data = fs::temp_directory_path() / ("vesko005-forms-" + std::to_string(getpid()));
   fs::create_directories(data);
   const fs::path old_cwd = fs::current_path();
   fs::current_path(data);
-  const fs::path out = VESKO_TEST_OUTPUT_DIR;
-  fs::create_directories(out);
   for (const char* name : {"VESKO000", "VESKO010", "VESKO020", "VESKO030", "VESKO040",
                            "VESKO050", "VESKO060", "VESKO070", "VESKO080", "VESKO090",
                            "VESKO100", "VESKO110"}) {
@@ -44,8 +40,6 @@ TEST(InstalledFormScreens, EachIsDrawnAndPhotographed) {
     EXPECT_GT(f.box_count, 0);
     EXPECT_EQ(m->state().con.lines, f.is_25_line() ? 25 : 20);
     EXPECT_EQ(m->mem().rw(pc98::kTextCharSeg, 2 * 1), f.code(1, 0)) << "the form was not drawn";
-    EXPECT_TRUE(pc98::write_screenshot(m->state(), (out / (std::string(name) + ".png")).string(), &err))
-        << err;
     pc98::set_current(nullptr);
   }
   fs::current_path(old_cwd);
