@@ -18,6 +18,9 @@
 
 #include "host/frontends.h"
 #include "pc98/charset.h"
+#ifdef VESKO_HAVE_PICTURE
+#include "pc98/picture.h"
+#endif
 
 namespace pc98host {
 
@@ -35,15 +38,25 @@ std::string utf8_of(char32_t c) {
   return s;
 }
 
-void sgr(std::string& out, uint8_t a) {
-  // PC-98 colour bits 5, 6, 7 are blue, red, green; ANSI counts red 1,
-  // green 2, blue 4.
+// The style of a text attribute: PC-98 colour bits 5, 6, 7 are blue, red,
+// green; ANSI counts red 1, green 2, blue 4.
+uint8_t style_of(uint8_t a) {
   int colour = (a & 0x40 ? 1 : 0) | (a & 0x80 ? 2 : 0) | (a & 0x20 ? 4 : 0);
+  return uint8_t(colour | (a & 0x02 ? 0x40 : 0) | (a & 0x04 ? 0x80 : 0));
+}
+
+#ifdef VESKO_HAVE_PICTURE
+// A digital colour of the graphics (bit 0 blue, 1 red, 2 green) in ANSI.
+int ansi_of_digital(int c) { return (c & 2 ? 1 : 0) | (c & 4 ? 2 : 0) | (c & 1 ? 4 : 0); }
+#endif
+
+void sgr(std::string& out, uint8_t style) {
   out += "\x1b[0;3";
-  out += char('0' + colour);
-  out += ";40";
-  if (a & 0x02) out += ";5";
-  if (a & 0x04) out += ";7";
+  out += char('0' + (style & 7));
+  out += ";4";
+  out += char('0' + (style >> 3 & 7));
+  if (style & 0x40) out += ";5";
+  if (style & 0x80) out += ";7";
   out += 'm';
 }
 
@@ -57,7 +70,7 @@ void TerminalScreen::build(const pc98::MachineState& s, std::array<Cell, pc98::k
   const int lines = s.con.lines == 20 ? 20 : 25;
   const int fkey_row = s.con.fkey_line_shown ? lines - 1 : -1;
   const uint8_t* attrs = s.mem + pc98::kTextAttrSeg * 16;
-  for (auto& c : *want) c = Cell{" ", 0xE1, 1};
+  for (auto& c : *want) c = Cell{" ", style_of(0xE1), 1};
   for (int r = 0; r < lines; ++r) {
     if (r == fkey_row) continue;
     for (int c = 0; c < pc98::kCols;) {
@@ -67,11 +80,11 @@ void TerminalScreen::build(const pc98::MachineState& s, std::array<Cell, pc98::k
       bool hidden = !(a & 0x01);
       if (hidden) a = 0xE1;
       Cell& cell = (*want)[size_t(i)];
-      cell.attr = a;
+      cell.style = style_of(a);
       const int w = char_width(ch.uc);
       if (ch.cells == 2) {
         Cell& right = (*want)[size_t(i + 1)];
-        right.attr = a;
+        right.style = style_of(a);
         if (hidden) {
           cell.glyph = " ";
           right.glyph = " ";
@@ -116,14 +129,29 @@ void TerminalScreen::build(const pc98::MachineState& s, std::array<Cell, pc98::k
         int w = char_width(uc);
         if (used + w > 6) break;
         Cell& cell = (*want)[size_t(fkey_row * pc98::kCols + col + used)];
-        cell = Cell{g, 0xE5, uint8_t(w)};
-        if (w == 2) (*want)[size_t(fkey_row * pc98::kCols + col + used + 1)] = Cell{"", 0xE5, 0};
+        cell = Cell{g, style_of(0xE5), uint8_t(w)};
+        if (w == 2) (*want)[size_t(fkey_row * pc98::kCols + col + used + 1)] = Cell{"", style_of(0xE5), 0};
         used += w;
         p += len;
       }
-      for (; used < 6; ++used) (*want)[size_t(fkey_row * pc98::kCols + col + used)] = Cell{" ", 0xE5, 1};
+      for (; used < 6; ++used)
+        (*want)[size_t(fkey_row * pc98::kCols + col + used)] = Cell{" ", style_of(0xE5), 1};
     }
   }
+#ifdef VESKO_HAVE_PICTURE
+  std::array<pc98::CellGraphics, pc98::kCells> gfx;
+  pc98::graphics_cells(s, gfx.data());
+  for (int i = 0; i < pc98::kCells; ++i) {
+    Cell& cell = (*want)[size_t(i)];
+    const pc98::CellGraphics& g = gfx[size_t(i)];
+    if (cell.style & 0x80) continue;  // a reverse cell shows its own colour
+    if (g.background > 0) cell.style = uint8_t((cell.style & ~0x38) | ansi_of_digital(g.background) << 3);
+    if (g.pattern && cell.width == 1 && cell.glyph == " ") {
+      cell.glyph = utf8_of(g.pattern);
+      cell.style = uint8_t((cell.style & ~0x07) | ansi_of_digital(g.foreground > 0 ? g.foreground : 7));
+    }
+  }
+#endif
 }
 
 std::string TerminalScreen::frame(const pc98::MachineState& s) {
@@ -160,9 +188,9 @@ std::string TerminalScreen::frame(const pc98::MachineState& s) {
       cursor_hidden_for_draw = true;
     }
     if (col != cur_col_ || row != cur_row_) move(out, col, row);
-    if (c.attr != sgr_) {
-      sgr(out, c.attr);
-      sgr_ = c.attr;
+    if (c.style != sgr_) {
+      sgr(out, c.style);
+      sgr_ = c.style;
     }
     out += c.glyph;
     cur_col_ = col + c.width;

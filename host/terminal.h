@@ -20,6 +20,9 @@ namespace pc98host {
 //     like) is shown as '?'
 //   - attributes: colour bits as SGR 30-37 on black, blink SGR 5, reverse
 //     SGR 7; a hidden cell (bit 0 clear) is blank
+//   - the graphics beneath (when the build has the machine's pictures): a
+//     cell mostly filled with one colour takes it as its background, lines
+//     and dots in a blank cell are braille patterns in their colour
 //   - 20-line mode: rows 0-19 are shown, the rest stays blank
 //   - the function-key line, when shown, takes the last row in use: the
 //     first six columns of the definitions of f-1 to f-10 in reverse, five
@@ -33,10 +36,10 @@ class TerminalScreen {
  private:
   struct Cell {
     std::string glyph;  // UTF-8; empty for the right half of a wide character
-    uint8_t attr = 0;
+    uint8_t style = 7;  // ANSI foreground 0-2, background 3-5, blink 6, reverse 7
     uint8_t width = 1;
     bool operator==(const Cell& o) const {
-      return glyph == o.glyph && attr == o.attr && width == o.width;
+      return glyph == o.glyph && style == o.style && width == o.width;
     }
   };
   void build(const pc98::MachineState& s, std::array<Cell, pc98::kCells>* want) const;

@@ -118,4 +118,16 @@ TEST_F(Screen, DoubleByteCharactersAndTheFunctionKeyLine) {
   EXPECT_NE(line.find("dir   "), std::string::npos) << line;
 }
 
+#ifdef VESKO_HAVE_PICTURE
+TEST_F(Screen, GraphicsBeneathTheTextShowThrough) {
+  screen.frame(m->state());
+  m->state().gfx.shown = 1;
+  for (int y = 0; y < 16; ++y) m->mem().wb(pc98::kGraphBlueSeg, uint16_t(y * 80), 0xFF);  // cell (0, 0) blue
+  m->mem().wb(pc98::kGraphRedSeg, uint16_t(5 * 80 + 2), 0x80);  // one red dot in cell (2, 0)
+  std::string f = screen.frame(m->state());
+  EXPECT_NE(f.find("\x1b[0;37;44m "), std::string::npos) << f;
+  EXPECT_NE(f.find("\x1b[0;31;40m\xe2\xa0"), std::string::npos) << f;  // a braille dot in red
+}
+#endif
+
 }  // namespace
