@@ -69,11 +69,10 @@ bool key_latency() {
     const uint8_t ch = uint8_t('a' + i % 26);
     const auto t0 = Clock::now();
     if (!run->put_bytes(std::string(1, char(ch)))) return false;
-    // The program has taken the key, echoed it and is back at its poll once
-    // the cursor stands after the echo.
-    while (run->cursor_col() == col) std::this_thread::yield();
+    // Waiting again: the program has echoed the key and tells the machine
+    // that it waits for the next one.
+    if (run->wait_idle() != pc98host::Wait::Idle || run->cursor_col() == col) return false;
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    run->wait_idle();
   }
   std::sort(ms.begin(), ms.end());
   std::printf("pc98demo_key_to_waiting_median: %.3f ms\n", ms[ms.size() / 2]);
