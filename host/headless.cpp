@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -29,6 +32,27 @@ bool write_screenshot(const Session& s, const std::string& path, std::string* er
 
 namespace {
 
+pid_t g_group = 0;
+char g_state_path[512];
+
+void on_signal(int sig) {
+  // The host is told to stop: its run goes with it, and so does the state.
+  if (g_group > 0) kill(-g_group, SIGKILL);
+  if (g_state_path[0]) unlink(g_state_path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void guard(const Session& s) {
+  g_group = s.pid();
+  std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    sigaction(sig, &sa, nullptr);
+}
+
 bool write_outputs(Session& s, const OutputOptions& out) {
   bool ok = true;
   std::string err;
@@ -42,6 +66,7 @@ bool write_outputs(Session& s, const OutputOptions& out) {
 }  // namespace
 
 int run_headless(Session& s, const std::vector<ScriptAction>& script, const OutputOptions& out) {
+  guard(s);
   using Clock = std::chrono::steady_clock;
   const auto until = out.timeout > 0
                          ? Clock::now() + std::chrono::microseconds(int64_t(out.timeout * 1e6))

@@ -4,7 +4,7 @@
 #include <linux/futex.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -215,33 +215,59 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   for (auto& a : argcopy) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t fa;
-  posix_spawnattr_t at;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawnattr_init(&at);
-  // The program's boot makes the console its standard input and output;
-  // nothing it writes reaches the real terminal, its errors go to the log.
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, log_fd, 2);
-  posix_spawn_file_actions_addchdir_np(&fa, s->data_dir_.c_str());
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&at, &none);
-  sigset_t dfl;
-  sigemptyset(&dfl);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH})
-    sigaddset(&dfl, sig);
-  posix_spawnattr_setsigdefault(&at, &dfl);
-  posix_spawnattr_setpgroup(&at, 0);  // the run's own process group: ended as a whole
-  posix_spawnattr_setflags(&at, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                    POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, exe.c_str(), &fa, &at, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&at);
+  // Everything the child needs is made before the fork: between fork and
+  // exec it calls only async-signal-safe functions. A failed exec reports
+  // its errno through the pipe, which the exec closes when it succeeds.
+  const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int report[2] = {-1, -1};
+  if (null_in < 0 || null_out < 0 || pipe2(report, O_CLOEXEC) != 0) {
+    *error = std::string("cannot prepare the start of the program: ") + std::strerror(errno);
+    for (int fd : {null_in, null_out, log_fd, report[0], report[1]})
+      if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);  // the run's own process group: ended as a whole
+    // A host that dies takes its run along.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH})
+      signal(sig, SIG_DFL);
+    // The program's boot makes the console its standard input and output;
+    // nothing it writes reaches the real terminal, its errors go to the log.
+    int err = 0;
+    if (dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 || dup2(log_fd, 2) < 0 ||
+        chdir(s->data_dir_.c_str()) != 0)
+      err = errno;
+    else
+      execve(exe.c_str(), argv.data(), envp.data());
+    if (!err) err = errno;
+    ssize_t w = ::write(report[1], &err, sizeof err);
+    (void)w;
+    _exit(127);
+  }
+  if (pid > 0) setpgid(pid, pid);  // also here, so that no kill can come before it
+  ::close(report[1]);
+  ::close(null_in);
+  ::close(null_out);
   ::close(log_fd);
-  if (rc != 0) {
+  int child_errno = 0;
+  ssize_t got = -1;
+  if (pid > 0) {
+    do {
+      got = ::read(report[0], &child_errno, sizeof child_errno);
+    } while (got < 0 && errno == EINTR);
+  }
+  ::close(report[0]);
+  if (pid < 0 || got > 0) {
+    const int rc = pid < 0 ? errno : child_errno;
+    if (pid > 0) waitpid(pid, nullptr, 0);
     *error = "cannot start " + exe + ": " + std::strerror(rc);
     *why = StartFailure::Spawn;
     return nullptr;

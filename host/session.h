@@ -18,7 +18,8 @@
 // A session owns its run: the machine state file (private to the user,
 // outside the data directory), the lock of the data directory, and the
 // process group of the programs. Destroying it ends a run still going and
-// removes the state file.
+// removes the state file. The run is tied to the thread that started it: when
+// that thread (or the whole process) dies, the first program is killed.
 #pragma once
 
 #include <sys/types.h>
@@ -115,6 +116,7 @@ class Session {
   pc98::MachineState& state() { return machine_->state(); }
   const pc98::MachineState& state() const { return machine_->state(); }
   const std::string& data_dir() const { return data_dir_; }
+  const std::string& state_path() const { return state_path_; }
 
  private:
   Session() = default;
