@@ -247,7 +247,10 @@ void drop_lone_lead() {
   ed.drop_trail = false;
   if (!ed.lead_pending) return;
   ed.lead_pending = false;
-  if (ed.kind_buf[ed.lead_pos] == kLead) blank(ed.lead_pos);
+  if (ed.kind_buf[ed.lead_pos] == kLead) {
+    blank(ed.lead_pos);
+    redraw();
+  }
 }
 
 void key_right() {
