@@ -14,9 +14,7 @@
 #include "formview/vesko005.h"
 #include "pc98/firmware.h"
 #include "pc98/machine.h"
-#ifdef VESKO_HAVE_HOST
 #include "host/session.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -27,7 +25,6 @@ double median(std::vector<double> t) {
   return t[t.size() / 2];
 }
 
-#ifdef VESKO_HAVE_HOST
 // From the start of the program to its end, with the form on the screen.
 bool whole_run(const std::string& form) {
   pc98host::Options quiet;
@@ -49,7 +46,6 @@ bool whole_run(const std::string& form) {
   std::printf("vesko005_run_largest_form: %.2f ms\n", median(t));
   return true;
 }
-#endif
 
 }  // namespace
 
@@ -89,8 +85,6 @@ int main() {
   std::printf("vesko005_draw_largest_form: %.2f ms\n", median(t));
   fs::current_path(old_cwd);
   fs::remove_all(data);
-#ifdef VESKO_HAVE_HOST
   if (!whole_run(largest)) return 1;
-#endif
   return 0;
 }
