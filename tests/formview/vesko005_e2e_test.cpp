@@ -79,6 +79,8 @@ TEST(Vesko005EndToEnd, ScreenshotsOfTheTwelveForms) {
     ASSERT_TRUE(run);
     ASSERT_EQ(run->wait_end(), 0) << "a message waits for a key";
     EXPECT_EQ(run->line_mode(), installed(name).is_25_line() ? 25 : 20);
+    // In the suite the start program has hidden the function-key line.
+    run->state().con.fkey_line_shown = 0;
     std::string err;
     EXPECT_TRUE(pc98::write_screenshot(run->state(), (out / (std::string(name) + ".png")).string(),
                                        &err))
