@@ -422,6 +422,9 @@ std::string Session::row(int r) const {
 }
 
 std::string Session::text_dump() const { return pc98host::text_dump(state()); }
+bool Session::write_text_dump(const std::string& path, std::string* error) const {
+  return write_file(path, text_dump(), error);
+}
 int Session::cursor_col() const { return state().con.col; }
 int Session::cursor_row() const { return state().con.row; }
 int Session::line_mode() const { return state().con.lines == 20 ? 20 : 25; }
