@@ -3,6 +3,8 @@
 // console as they were under DOS.
 #include "pc98/runtime.h"
 
+#include "pc98/firmware.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +105,7 @@ void boot(int argc, char** argv, const char* program_name) {
     std::exit(2);
   }
   set_current(m);
+  install_firmware();
   MachineState& s = m->state();
   kbd_clear_waiting(s);
   // The name the program was started by (its caller's spelling, as the
