@@ -174,26 +174,39 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   const std::string share = bin_dir + "/../share/vesko";
   std::string share_dir = std::filesystem::weakly_canonical(share, ec).string();
   if (ec) share_dir = share;
-  const std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
+  // The log: the one asked for, else the default; a default that cannot be
+  // made (no writable home) falls back to the private folder.
+  std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
+  auto open_log = [](const std::string& path) {
+    std::error_code e;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), e);
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  };
+  int log_fd = open_log(log);
+  if (log_fd < 0 && options.log_path.empty()) {
+    log = priv + "/pc98.log";
+    log_fd = open_log(log);
+  }
+  if (log_fd < 0) {
+    *error = "cannot open the log file " + log + ": " + std::strerror(errno);
+    return nullptr;
+  }
   const std::string printer = options.printer_path.empty()
                                   ? s->data_dir_ + "/" + kDefaultPrinterName
                                   : std::filesystem::absolute(options.printer_path, ec).string();
   if (!copy_path(st.paths.bin_dir, bin_dir, "program folder", error) ||
       !copy_path(st.paths.share_dir, share_dir, "installation folder", error) ||
       !copy_path(st.paths.log_path, log, "log file", error) ||
-      !copy_path(st.printer.path, printer, "printer file", error))
+      !copy_path(st.printer.path, printer, "printer file", error)) {
+    ::close(log_fd);
     return nullptr;
+  }
   if (!setup_machine(*s->machine_, options, error)) {
     *why = StartFailure::BadOption;
+    ::close(log_fd);
     return nullptr;
   }
 
-  std::filesystem::create_directories(std::filesystem::path(log).parent_path(), ec);
-  int log_fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (log_fd < 0) {
-    *error = "cannot open the log file " + log + ": " + std::strerror(errno);
-    return nullptr;
-  }
   {
     std::string head = "--- pc98: " + program + " in " + s->data_dir_ + "\n";
     ssize_t w = ::write(log_fd, head.data(), head.size());
@@ -420,6 +433,9 @@ std::string Session::row(int r) const {
 }
 
 std::string Session::text_dump() const { return pc98host::text_dump(state()); }
+bool Session::write_text_dump(const std::string& path, std::string* error) const {
+  return write_file(path, text_dump(), error);
+}
 int Session::cursor_col() const { return state().con.col; }
 int Session::cursor_row() const { return state().con.row; }
 int Session::line_mode() const { return state().con.lines == 20 ? 20 : 25; }

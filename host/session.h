@@ -99,6 +99,7 @@ class Session {
   uint8_t attr(int col, int row) const;   // attribute byte
   std::string row(int r) const;           // UTF-8, trailing blanks cut
   std::string text_dump() const;          // 25 rows, each ended by "\n"
+  bool write_text_dump(const std::string& path, std::string* error = nullptr) const;
   int cursor_col() const;
   int cursor_row() const;
   int line_mode() const;                  // 20 or 25

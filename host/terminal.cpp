@@ -386,6 +386,7 @@ namespace {
 struct termios g_saved;
 std::atomic<bool> g_raw{false};
 std::atomic<pid_t> g_run_group{0};
+char g_state_path[512];
 int g_signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
 
@@ -411,6 +412,7 @@ void on_crash(int sig) {
   restore_terminal();
   pid_t g = g_run_group.load();
   if (g > 0) kill(-g, SIGKILL);
+  if (g_state_path[0]) unlink(g_state_path);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -465,6 +467,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitMachine;
   g_run_group = s.pid();
+  std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
   tcgetattr(STDIN_FILENO, &g_saved);
   struct termios raw = g_saved;
   raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -498,6 +501,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
                          ? Clock::now() + std::chrono::microseconds(int64_t(outputs.timeout * 1e6))
                          : Clock::time_point::max();
   auto last_input = Clock::now();
+  auto last_frame = last_input;
   bool done = false;
   while (!done) {
     struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
@@ -554,10 +558,15 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
       if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
       generation = st.generation.load() - 1;
     }
+    // A change shows at once when its writer marked it; a write straight
+    // into the planes that did not shows within a tenth of a second.
     const uint32_t g = st.generation.load();
-    if (g != generation && !small) {
+    const auto now = Clock::now();
+    if (!small && (g != generation || now - last_frame > std::chrono::milliseconds(100))) {
       generation = g;
-      send(screen.frame(st));
+      last_frame = now;
+      const std::string f = screen.frame(st);
+      if (!f.empty()) send(f);
     }
     const uint32_t b = st.bells.load();
     if (b != bells) {

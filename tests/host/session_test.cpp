@@ -36,6 +36,9 @@ struct Result {
 // Runs the pc98 command in dir with the given arguments.
 Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
   std::string cmd = bin_dir() + "/pc98";
+  // The runs' log goes to a folder of the tests, not into the home folder.
+  setenv("XDG_STATE_HOME",
+         (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
   std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
   args.insert(args.begin(), cmd);
   std::vector<char*> argv;
@@ -146,6 +149,32 @@ TEST(Session, ReportHoldsExactlyTheListedKeys) {
   EXPECT_EQ(rows, 25u);
 }
 
+TEST(Session, OptionsReachTheMachine) {
+  TempDataDir dir;
+  std::string err;
+  pc98host::Options o = quiet();
+  o.faults = {"write:VESKO060.dat:2+", "exec:VESKO080"};
+  o.fail_alloc = true;
+  o.fep = pc98host::Fep::Atok5;
+  auto run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  const pc98::MachineState& s = run->state();
+  EXPECT_EQ(s.faults.count, 2u);
+  EXPECT_EQ(s.faults.fail_alloc, 1u);
+  EXPECT_EQ(s.fep.signature, 1);
+  EXPECT_EQ(std::string(s.printer.path), run->data_dir() + "/printer.out");
+  EXPECT_EQ(std::string(s.paths.bin_dir), bin_dir());
+  EXPECT_TRUE(std::filesystem::equivalent(s.paths.share_dir, bin_dir() + "/../share/vesko"));
+  EXPECT_EQ(std::string(s.paths.log_path), "/dev/null");
+  // The state file is private and outside the data directory; it goes with the run.
+  const std::string state = run->state_path();
+  EXPECT_EQ(state.rfind(run->data_dir(), 0), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  run.reset();
+  EXPECT_FALSE(std::filesystem::exists(state));
+}
+
 TEST(Command, HeadlessRunWritesDumpAndReport) {
   TempDataDir dir;
   std::string work = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + "-out";
@@ -187,6 +216,7 @@ TEST(Command, BadInputGetsAClearMessageAndItsStatus) {
       {{"--frobnicate", "pc98demo"}, pc98host::kExitUsage, "unknown option --frobnicate"},
       {{"--headless"}, pc98host::kExitUsage, "no program"},
       {{"--fep", "vje", "pc98demo"}, pc98host::kExitUsage, "--fep takes"},
+      {{"--headless", "--keys", "/dev/null", "--fault", "bogus", "pc98demo"}, pc98host::kExitUsage, "--fault bogus"},
       {{"--timeout", "soon", "--headless", "--keys", "/dev/null", "pc98demo"}, pc98host::kExitUsage, "--timeout"},
       {{"--keys", "/dev/null", "pc98demo"}, pc98host::kExitUsage, "--keys needs --headless"},
       {{"--headless", "--keys", bad, "pc98demo"}, pc98host::kExitBadScript, "line 2: unknown token {NOPE}"},
