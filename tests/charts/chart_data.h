@@ -20,9 +20,17 @@ using records::PatientRecord;
 
 // A joint-motion record as the master editor saves it: the normal value as
 // three characters right-justified and a zero byte.
+// (Shift-JIS by utf8_to_sjis: sj() keeps one conversion per pointer, and
+// the names are built in one buffer.)
+inline std::string sjis(const char* utf8) {
+  std::string out;
+  pc98::utf8_to_sjis(utf8, &out);
+  return out;
+}
+
 inline JointMotionRecord joint(const char* utf8_name, char group, char kind, int normal) {
   JointMotionRecord r{};
-  std::string name = pc98::sj(utf8_name);
+  std::string name = sjis(utf8_name);
   std::memset(r.name, ' ', sizeof r.name);
   std::memcpy(r.name, name.data(), std::min(name.size(), sizeof r.name));
   r.group_code = group;
@@ -63,7 +71,7 @@ inline PatientRecord patient(const char* code, const char* chart_no, const char*
   PatientRecord p{};
   std::memcpy(p.code, code, std::strlen(code));
   std::memcpy(p.chart_no, chart_no, std::strlen(chart_no));
-  std::string name = pc98::sj(utf8_name);
+  std::string name = sjis(utf8_name);
   std::memset(p.name, ' ', sizeof p.name);
   std::memcpy(p.name, name.data(), std::min(name.size(), sizeof p.name));
   p.set_record_no(record_no);
