@@ -26,6 +26,7 @@ inline std::string F(int n) { return std::string("\xff") + char(0x61 + n); }
 struct Clinic {
   std::vector<JointMotionRecord> master = empty_master();
   MeasurementRecord rec{};
+  int patients = 1;  // the count in VESKO061.dat
 
   Clinic() {
     master[0] = joint("肩関節屈曲", '1', '1', 150);
@@ -51,7 +52,7 @@ struct Clinic {
     };
     pair(0, 0, 120, 10, 100, 20);
     pair(2, 0, 130, 20, 999, 30);  // the right first value is missing
-    pair(3, 0, 140, 30, 150, 40);
+    pair(3, 0, 250, 30, 150, 40);  // 250 is drawn as 200
     rec.left[0][2] = 90;  // abduction measured, adduction missing
   }
 
@@ -63,7 +64,7 @@ struct Clinic {
     dir.write("VESKO010.dat", bytes_of(ki));
     dir.write("VESKOkan.dat", "0");
     dir.write("VESKO020.dat", bytes_of(master));
-    dir.write("VESKO061.dat", "1");
+    dir.write("VESKO061.dat", std::to_string(patients));
     dir.write("VESKO081.dat", "1");
     dir.write("VESKO060.dat", bytes_of(patient("0001", "C-123", "佐藤花子", 0)));
     dir.write("VESKO080.dat", bytes_of(rec));

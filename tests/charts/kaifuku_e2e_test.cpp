@@ -62,6 +62,9 @@ TEST_F(Kaifuku, TheWorkedExampleOnTheScreenAndThePlanes) {
   EXPECT_EQ(dot(77, 139), 0);
   EXPECT_EQ(dot(77, 270), 6);
   EXPECT_EQ(dot(77, 271), 0);
+  // Date 2, left first 250: drawn as 200, above the upper limit line.
+  EXPECT_EQ(dot(189, 60), 6);
+  EXPECT_EQ(dot(189, 59), 0);
   EXPECT_EQ(dot(76, 200), 6);  // the left pattern
   // Date 0, right (x 85-93): first value 100 at y 160, filled.
   EXPECT_EQ(dot(89, 160), 7);
