@@ -324,4 +324,96 @@ TEST_F(EntryTest, MovesScrollAtAllFourEdges) {
   EXPECT_EQ(cursor_field(), 12);
 }
 
+// A record that cannot be read never shows the values of the patient
+// before, and the save writes nothing over it.
+TEST_F(EntryTest, AnUnreadableRecordShowsNoOtherPatientsValuesAndIsNotWritten) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  MeasurementRecord m = measurement(record_no("A001"));
+  for (auto& row : m.left)
+    for (auto& v : row) v = 77;
+  put_measurement(record_no("A001"), m);
+  const std::string before = read("VESKO080.dat");
+  pc98host::Options options = quiet();
+  options.faults = {"read:VESKO080.dat:2"};  // the second patient's record
+  start(options);
+  open_entry();
+  choose("A001");
+  EXPECT_EQ(shown(1), "  77");
+  press(Key::F3);
+  Bells bells(*run_);
+  choose("B002");
+  EXPECT_EQ(bells.since(), 3u);
+  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
+  EXPECT_EQ(text(7, 1, 4), "B002");
+  for (int f = 1; f < 72; ++f) ASSERT_EQ(shown(f), "   *") << f;
+  type("45");
+  press(Key::F1);
+  EXPECT_EQ(read("VESKO080.dat"), before);
+  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
+  EXPECT_EQ(bells.since(), 3u);
+  EXPECT_EQ(text(7, 1, 4), "    ");  // back at the code entry
+  // The next patient that reads well is saved again.
+  choose("C003");
+  EXPECT_EQ(message(), "");
+  type("12");
+  press(Key::F1);
+  EXPECT_EQ(measurement(record_no("C003")).left[0][0], 12);
+  EXPECT_EQ(measurement(record_no("B002")).left[0][0], 999);
+}
+
+TEST_F(EntryTest, AFailedWriteStaysInViewAfterTheFormIsRestored) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const std::string before = read("VESKO080.dat");
+  pc98host::Options options = quiet();
+  options.faults = {"write:VESKO080.dat"};
+  start(options);
+  open_entry();
+  choose("A001");
+  type("45");
+  Bells bells(*run_);
+  press(Key::F1);
+  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
+  EXPECT_EQ(bells.since(), 3u);
+  EXPECT_EQ(text(7, 1, 4), "    ");
+  EXPECT_EQ(read("VESKO080.dat").substr(0, 5306), before.substr(0, 5306));
+}
+
+TEST_F(EntryTest, WithNoPatientTheGridTakesInputAndTheSaveWritesNothing) {
+  write_joint_master(group_by_thirty);
+  start();
+  Bells bells(*run_);
+  open_entry();
+  EXPECT_EQ(message(), "患者インデックスを先に登録して下さい");
+  EXPECT_EQ(bells.since(), 3u);
+  choose("A001");
+  EXPECT_EQ(text(7, 1, 4), "A001");
+  EXPECT_EQ(text(51, 3, 4), "    ");  // no list
+  EXPECT_EQ(cursor_field(), 0);
+  type("5");
+  press(Key::Return);
+  EXPECT_EQ(shown(0), "   5");
+  press(Key::F1);
+  EXPECT_EQ(bells.since(), 0u);
+  EXPECT_EQ(dir_.read(file_name("VESKO080.dat")), std::nullopt);
+  EXPECT_EQ(text(7, 1, 4), "    ");
+  // f-5 goes back to the menu, from the code entry as from the grid.
+  press(Key::F5);
+  EXPECT_EQ(waiting(), "VESKO000");
+}
+
+TEST_F(EntryTest, F5InTheGridDropsTheChangesForTheMenu) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const std::string before = read("VESKO080.dat");
+  start();
+  open_entry();
+  choose("B002");
+  type("45");
+  press(Key::F5);
+  EXPECT_EQ(waiting(), "VESKO000");
+  EXPECT_EQ(read("VESKO080.dat"), before);
+}
+
 }  // namespace
