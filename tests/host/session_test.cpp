@@ -180,7 +180,9 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string work = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + "-out";
   std::filesystem::create_directory(work);
   std::string script = work + "/keys.txt";
-  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}yz{BS}\n{F5}", nullptr));
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}" +
+                                                 (pc98host::pictures_available() ? "{shot " + work + "/mid.png}" : "") +
+                                                 "yz{BS}\n{F5}", nullptr));
   // f-5 sends its default definition: the demo ends on it.
   Result r = run_pc98(dir.path(), {"--headless", "--keys", script, "--text-dump", work + "/dump.txt",
                                    "--report", work + "/report.json", "--", "pc98demo"});
@@ -197,6 +199,9 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string mid = slurp(work + "/mid.txt");
   EXPECT_EQ(std::count(mid.begin(), mid.end(), '\n'), 25);
   EXPECT_NE(mid.find("\n\n> x\n"), std::string::npos) << mid;
+  if (pc98host::pictures_available()) {
+    EXPECT_EQ(slurp(work + "/mid.png").substr(1, 3), "PNG");
+  }
   std::string report = slurp(work + "/report.json");
   EXPECT_NE(report.find("\"ended\": true"), std::string::npos) << report;
   EXPECT_NE(report.find("\"exit_status\": 0"), std::string::npos);
@@ -239,7 +244,8 @@ TEST(Command, TimeoutHasItsOwnStatus) {
   ASSERT_TRUE(pc98host::write_file(script, "{idle}", nullptr));
   Result ok = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "20", "pc98demo"});
   EXPECT_EQ(ok.status, 0) << ok.err;  // idle at the end of the script: the run is ended
-  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.0001", "pc98demo"});
+  // A program of PATH that never waits for a key: the run never comes to rest.
+  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.3", "sleep", "30"});
   EXPECT_EQ(late.status, pc98host::kExitTimeout) << late.err;
   std::filesystem::remove(script);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "host/frontends.h"
@@ -41,17 +42,26 @@ class OnPty : public ::testing::Test {
       _exit(98);
     }
   }
-  // What the frontend sent until it was quiet for quiet_ms.
-  std::string drain(int quiet_ms) {
+  // What the frontend sends until `until` appears in it (and it is quiet
+  // for a moment then), at most for 10 seconds; "" reads until the end.
+  std::string read_until(const std::string& until) {
     std::string out;
     char buf[8192];
-    for (;;) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool seen = false;
+    while (std::chrono::steady_clock::now() < end) {
       struct pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, quiet_ms) <= 0) return out;
+      int r = poll(&p, 1, seen ? 100 : 200);
+      if (r <= 0) {
+        if (seen) return out;
+        continue;
+      }
       ssize_t n = read(master, buf, sizeof buf);
       if (n <= 0) return out;
       out.append(buf, size_t(n));
+      if (!until.empty() && out.find(until) != std::string::npos) seen = true;
     }
+    return out;
   }
   int wait_status() {
     int ws = 0;
@@ -78,31 +88,31 @@ class OnPty : public ::testing::Test {
 
 TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   start(80, 25);
-  std::string first = drain(700);
+  std::string first = read_until("> ");
   EXPECT_NE(first.find("PC-98 デモ"), std::string::npos);
   EXPECT_FALSE(cooked());
   ASSERT_EQ(write(master, "x", 1), 1);
-  std::string echo = drain(300);
+  std::string echo = read_until("x");
   EXPECT_NE(echo.find('x'), std::string::npos);
   EXPECT_LT(echo.size(), 64u);
   ASSERT_EQ(write(master, "\x1d", 1), 1);  // Ctrl+]
-  drain(300);
+  read_until("");
   EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
   EXPECT_TRUE(cooked());
 }
 
 TEST_F(OnPty, ASignalEndsTheRunAndGivesTheTerminalBack) {
   start(100, 30);
-  drain(700);
+  read_until("> ");
   kill(pid, SIGTERM);
-  drain(300);
+  read_until("");
   EXPECT_EQ(wait_status(), 128 + SIGTERM);
   EXPECT_TRUE(cooked());
 }
 
 TEST_F(OnPty, ATooSmallTerminalIsRefused) {
   start(79, 25);
-  std::string msg = drain(700);
+  std::string msg = read_until("");
   EXPECT_EQ(wait_status(), pc98host::kExitTerminal);
   EXPECT_NE(msg.find("at least 80 x 25"), std::string::npos) << msg;
 }
