@@ -137,8 +137,10 @@ class Session {
   uint32_t put_mark_ = 0;     // RunInfo::idle_wake when the last key was put
 };
 
-// Exactly the headless report: one JSON object, see report_json().
-std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status);
+// Exactly the headless report: one JSON object, see report_json(). run_over:
+// no program of the run is left (none waits, whatever the state says).
+std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status,
+                        bool run_over);
 std::string text_dump(const pc98::MachineState& s);
 bool write_file(const std::string& path, std::string_view data, std::string* error);
 
