@@ -205,6 +205,16 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string report = slurp(work + "/report.json");
   EXPECT_NE(report.find("\"ended\": true"), std::string::npos) << report;
   EXPECT_NE(report.find("\"exit_status\": 0"), std::string::npos);
+  EXPECT_NE(report.find("\"waiting_program\": null"), std::string::npos);
+  // The script from standard input; the run is ended at its end.
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}日本{idle}", nullptr));
+  r = run_pc98(dir.path(), {"--headless", "--keys", "-", "--text-dump", work + "/dump.txt", "--report",
+                            work + "/report.json", "pc98demo"}, script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(work + "/dump.txt").find("\n\n> 日本\n"), std::string::npos);
+  report = slurp(work + "/report.json");
+  EXPECT_NE(report.find("\"ended\": false"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"exit_status\": null"), std::string::npos);
   EXPECT_TRUE(names_in(dir.path()).empty());
   std::filesystem::remove_all(work);
 }
