@@ -136,6 +136,7 @@ TEST_F(ShellRun, SaveFileCannotBeCreated) {
   start({"open:vesko001.dat"});
   EXPECT_EQ(run_->wait_end(), 1);
   EXPECT_EQ(run_->row(18), " " + std::string("ファイルｏｐｅｎ異常"));
+  EXPECT_EQ(run_->attr(1, 18), 0xE1);
   EXPECT_EQ(run_->bells(), 3u);
   const std::vector<std::string> before = default_definitions();
   for (int k = 1; k <= 31; ++k) EXPECT_EQ(run_->key_definition(k), before[k]) << "key " << k;
@@ -235,6 +236,8 @@ TEST_P(MenuNumber, StartsOrStays) {
   } else {
     EXPECT_TRUE(at_menu()) << run_->waiting_program();
     EXPECT_EQ(field(), c.shown);
+    EXPECT_EQ(run_->attr(46, 14), 0xC1);  // yellow: the field is edited again
+    EXPECT_EQ(run_->attr(47, 14), 0xC1);
   }
 }
 
