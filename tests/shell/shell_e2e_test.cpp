@@ -153,6 +153,25 @@ TEST_F(ShellRun, SaveFileWriteFailsMenuStartedAllTheSame) {
   EXPECT_EQ(run_->key_definition(1), "\xff\x62");
 }
 
+TEST_F(ShellRun, MenuCannotBeStarted) {
+  start({"exec:vesko000"});
+  EXPECT_EQ(run_->wait_end(), 1);
+  EXPECT_EQ(run_->row(18), "");
+  EXPECT_EQ(run_->bells(), 0u);
+  EXPECT_EQ(run_->key_definition(1), "\xff\x62");  // the keys stay redefined
+  ASSERT_TRUE(read_file(dir_, "VESKO001.dat"));
+  EXPECT_EQ(read_file(dir_, "VESKO001.dat")->size(), 528u);
+}
+
+TEST_F(ShellRun, ClosingProgramCannotBeStarted) {
+  start({"exec:vesko002"});
+  ASSERT_EQ(run_->wait_idle(), Wait::Idle);
+  ASSERT_TRUE(run_->key(Key::F5));
+  EXPECT_EQ(run_->wait_end(), 1);
+  EXPECT_EQ(run_->key_definition(1), "\xff\x62");
+  EXPECT_FALSE(run_->function_key_line());
+}
+
 TEST_F(ShellRun, ClosingWithoutSaveFileKeepsRunKeys) {
   start_menu();
   fs::remove(*find_file(dir_, "VESKO001.dat"));
