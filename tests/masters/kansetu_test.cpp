@@ -50,6 +50,19 @@ TEST_F(Kansetu, ShowsThePageWithLabels) {
   EXPECT_EQ(message(), "");
 }
 
+TEST_F(Kansetu, ACodeWithoutALabelShowsBlanks) {
+  std::string m = master();
+  m[18] = '9';
+  m[28 + 20] = '0';
+  put("VESKOkan.dat", "0");
+  put("VESKO020.dat", m);
+  start("VESKO020");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(cells(26, 3, 1), "9");
+  EXPECT_EQ(cells(28, 3, 6), "      ");
+  EXPECT_EQ(cells(38, 4, 6), "      ");
+}
+
 TEST_F(Kansetu, PagingWrapsWithItsMessages) {
   open_editor();
   ASSERT_TRUE(keys(F(8)));

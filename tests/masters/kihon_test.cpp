@@ -111,6 +111,12 @@ TEST_F(Kihon, UnreadableMaster) {
   EXPECT_EQ(message(), sj("基本マスターファイルが異常です"));
   EXPECT_EQ(bells(), 3u);
   EXPECT_EQ(cells(27, 9, 1), " ");  // nothing shown
+  // A save writes the start texts over it; nothing of the short record stays.
+  ASSERT_TRUE(keys(F(1)));
+  std::string rec = get("VESKO010.dat");
+  ASSERT_EQ(rec.size(), 70u);
+  EXPECT_EQ(rec.substr(0, 42), std::string(40, ' ') + std::string(2, '\0'));
+  EXPECT_EQ(rec.substr(42), " " + std::string(25, '\0') + std::string("0\0", 2));
 }
 
 TEST_F(Kihon, ReadFault) {
