@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace pc98 {
+struct MachineState;
 
 struct Regs {
   uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0;
@@ -41,6 +42,20 @@ inline constexpr uint16_t kIretOff = 0x0000;
 // graphics layer registers it; the dispatch of interrupt 18h calls it.
 using CgReader = void (*)(Regs& r);
 void register_cg_reader(CgReader fn);
+
+// Kana-kanji front end as a program's probe finds it: the first bytes
+// (offsets 3-7) of the handler that vector 6Fh points at. None is the
+// default; the host installs another one for a run (tests, --fep).
+enum class FrontEnd : uint8_t { None = 0, Atok5 = 1, AtokOther = 2 };
+void install_frontend(MachineState& s, FrontEnd kind);
+// Where the front-end handler lies in the machine's ROM.
+inline constexpr uint16_t kFepHandlerSeg = 0xFD80;
+inline constexpr uint16_t kFepHandlerOff = 0x0010;
+
+// The ROM part of a fresh machine: the interrupt return, the firmware's
+// entry table, the front-end handler and the default interrupt vectors
+// (every vector at the interrupt return, 6Fh at the front-end handler).
+void bios_init_state(MachineState& s);
 
 // I/O ports (printer data 40h, status 42h, strobe 46h).
 uint8_t inp(uint16_t port);

@@ -33,6 +33,10 @@ uint8_t kbd_wait();   // DOS 07h/08h: wait for a byte, no echo
 // (whatever is typed); returns the length, the buffer NUL-terminated.
 size_t kbd_read_line(char* buf, size_t max);
 
+// The program no longer waits for a key (a program of the run starts or
+// ends): clears RunInfo's `waiting` and wakes whoever watches it.
+void kbd_clear_waiting(MachineState& s);
+
 // Default definitions of the machine's special keys.
 void keyboard_init_defaults(MachineState& s);
 

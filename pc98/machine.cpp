@@ -9,7 +9,9 @@
 #include <cstring>
 #include <new>
 
+#include "pc98/bios.h"
 #include "pc98/gfx.h"
+#include "pc98/keyboard.h"
 
 namespace pc98 {
 
@@ -47,6 +49,8 @@ void Machine::init_state(MachineState& s) {
   s.con.fkey_line_shown = 1;
   s.con.cursor_visible = 1;
   s.con.cursor_blink = 1;
+  keyboard_init_defaults(s);
+  bios_init_state(s);
   gfx::init_state(s);
 }
 

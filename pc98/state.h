@@ -12,7 +12,7 @@ namespace pc98 {
 
 // Bumped whenever the layout below changes: a state file of another version
 // or size is refused, never misread.
-inline constexpr uint32_t kStateVersion = 1;
+inline constexpr uint32_t kStateVersion = 2;
 inline constexpr char kStateMagic[8] = {'P', 'C', '9', '8', 'V', 'S', 'K', 0};
 
 // Real-mode address space (1 MiB). Page 0 (interrupt vectors, BIOS data) and
@@ -60,6 +60,8 @@ struct ConsoleState {
   uint8_t lead;                 // a Shift-JIS lead byte waiting for its trail, or 0
   uint8_t esc_len;              // bytes of an escape sequence collected so far, 0 = none
   uint8_t esc_buf[32];
+  uint8_t wrap_pending;         // the last cell of a row was just written: the next
+                                // character goes to the start of the next row
 };
 
 struct KeyboardBuffer {
@@ -148,7 +150,7 @@ struct alignas(4096) MachineState {
 };
 
 static_assert(offsetof(MachineState, mem) % 4096 == 0, "memory image must be page aligned");
-static_assert(sizeof(ConsoleState) == 43);
+static_assert(sizeof(ConsoleState) == 44);
 static_assert(std::atomic<uint32_t>::is_always_lock_free);
 
 }  // namespace pc98
