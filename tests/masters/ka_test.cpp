@@ -174,6 +174,7 @@ struct Fault {
   const char* rule;
   const char* message;
 };
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.rule; }
 class CodeTableReadFault : public CodeTable, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(CodeTableReadFault, Message) {
