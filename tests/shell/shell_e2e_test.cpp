@@ -145,12 +145,20 @@ TEST_F(ShellRun, SaveFileCannotBeCreated) {
   EXPECT_FALSE(run_->function_key_line());
 }
 
-TEST_F(ShellRun, SaveFileWriteFailsMenuStartedAllTheSame) {
-  start({"write:vesko001.dat"});
-  ASSERT_EQ(run_->wait_idle(), Wait::Idle);
-  EXPECT_TRUE(at_menu());
-  EXPECT_EQ(run_->bells(), 3u);
-  EXPECT_EQ(run_->key_definition(1), "\xff\x62");
+// A write or a close that fails leaves no saved definitions: the message,
+// and the menu is started all the same.
+TEST_F(ShellRun, SaveFileWriteOrCloseFailsMenuStartedAllTheSame) {
+  for (const char* fault : {"write:vesko001.dat", "close:vesko001.dat"}) {
+    SCOPED_TRACE(fault);
+    start({fault, "exec:vesko005"});  // no menu form over the message
+    ASSERT_EQ(run_->wait_idle(), Wait::Idle);
+    EXPECT_TRUE(at_menu());
+    EXPECT_EQ(run_->row(18), " " + std::string("基本マスターファイルに書けません"));
+    EXPECT_EQ(run_->bells(), 3u);
+    EXPECT_EQ(run_->key_definition(1), "\xff\x62");
+    EXPECT_FALSE(read_file(dir_, "VESKO001.dat"));
+    run_.reset();
+  }
 }
 
 TEST_F(ShellRun, MenuCannotBeStarted) {
