@@ -60,6 +60,14 @@ bool is_lead_byte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && 
 
 void out(uint8_t b) { pc98::con_out(b); }
 
+// The no-wait console input, polled until a byte is there.
+uint8_t read_byte() {
+  for (;;) {
+    int b = pc98::kbd_poll();
+    if (b >= 0) return uint8_t(b);
+  }
+}
+
 void cursor_to(int column, int row) {
   while (column >= 80) {
     column -= 80;
@@ -239,7 +247,10 @@ void drop_lone_lead() {
   ed.drop_trail = false;
   if (!ed.lead_pending) return;
   ed.lead_pending = false;
-  if (ed.kind_buf[ed.lead_pos] == kLead) blank(ed.lead_pos);
+  if (ed.kind_buf[ed.lead_pos] == kLead) {
+    blank(ed.lead_pos);
+    redraw();
+  }
 }
 
 void key_right() {
@@ -358,9 +369,9 @@ int mjin(int column, int row, char* text, int len, int front_end, uint16_t key_m
   redraw();
 
   while (ed.exit_code < 0) {
-    uint8_t b = pc98::kbd_wait();
+    uint8_t b = read_byte();
     switch (b) {
-      case 0xFF: special_key(pc98::kbd_wait()); break;
+      case 0xFF: special_key(read_byte()); break;
       case 0x08: special_key(kKeyBs); break;
       case 0x0D: special_key(kKeyReturn); break;
       case 0x09: special_key(kKeyTab); break;

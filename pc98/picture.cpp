@@ -7,7 +7,8 @@
 // its glyph's set dots in its colour and lets the graphics show through the
 // clear ones; a reverse cell is its colour with the glyph in black; a hidden
 // cell (bit 0 of the attribute clear) shows the graphics alone. Blinking
-// cells are drawn in their visible phase; the cursor is not drawn.
+// cells are drawn in their visible phase; the cursor is not drawn. A shown
+// function-key line takes the last row in use, as the terminal shows it.
 //
 // The printer's output: a printer file is a byte stream of text and 16-dot
 // bit images. Each page (ended by a form feed) becomes page-NNN.txt (its
@@ -247,6 +248,38 @@ bool write_text(const std::string& path, const std::string& text, std::string* e
 
 }  // namespace
 
+namespace {
+// The function-key line as the PC-98 showed it on the last row in use: the
+// first six columns of the definitions of f-1 to f-10 in reverse, five and
+// five (control bytes as blanks), as the text planes would hold it.
+void fkey_row(const MachineState& s, uint16_t codes[kCols], uint8_t attrs[kCols]) {
+  for (int c = 0; c < kCols; ++c) codes[c] = ' ', attrs[c] = 0xE1;
+  for (int k = 1; k <= 10; ++k) {
+    const int col = 1 + (k - 1) * 7 + (k > 5 ? 4 : 0);
+    const uint8_t* def = s.keydefs[k];
+    int used = 0;
+    for (int b = 0; used < 6;) {
+      const uint8_t v = b < kKeyDefBytes ? def[b] : 0;
+      const uint8_t t = b + 1 < kKeyDefBytes ? def[b + 1] : 0;
+      if (((v >= 0x81 && v <= 0x9F) || (v >= 0xE0 && v <= 0xFC)) && t >= 0x40 && t != 0x7F && t <= 0xFC) {
+        if (used + 2 > 6) break;
+        const uint16_t jis = sjis_to_jis(uint16_t(v << 8 | t));
+        const uint16_t left = uint16_t(((jis >> 8) - 0x20) | (jis & 0xFF) << 8);
+        codes[col + used] = left;
+        codes[col + used + 1] = uint16_t(left + 0x80);
+        used += 2;
+        b += 2;
+      } else {
+        codes[col + used] = (v == 0 || v < 0x20 || v == 0x7F || v == 0xFF) ? ' ' : v;
+        ++used;
+        if (v) ++b;
+      }
+    }
+    for (int c = 0; c < 6; ++c) attrs[col + c] = 0xE5;
+  }
+}
+}  // namespace
+
 void render_screen(const MachineState& s, uint8_t* rgb) {
   // Graphics beneath.
   const uint8_t* planes[3] = {gfx::plane(s, 0), gfx::plane(s, 1), gfx::plane(s, 2)};
@@ -261,11 +294,17 @@ void render_screen(const MachineState& s, uint8_t* rgb) {
   }
   const bool twenty = s.con.lines == 20;
   const int rows = twenty ? 20 : 25, h = twenty ? 20 : 16, top = twenty ? 2 : 0;
+  const int fkeys = s.con.fkey_line_shown ? rows - 1 : -1;
+  uint16_t fcodes[kCols];
+  uint8_t fattrs[kCols];
+  if (fkeys >= 0) fkey_row(s, fcodes, fattrs);
   for (int row = 0; row < rows; ++row) {
+    auto code_at = [&](int col) {
+      return row == fkeys ? fcodes[col] : text_cell(s, kTextCharSeg, row * kCols + col);
+    };
     for (int col = 0; col < kCols; ++col) {
-      const int i = row * kCols + col;
-      const uint16_t v = text_cell(s, kTextCharSeg, i);
-      const uint8_t attr = uint8_t(text_cell(s, kTextAttrSeg, i));
+      const uint16_t v = code_at(col);
+      const uint8_t attr = row == fkeys ? fattrs[col] : uint8_t(text_cell(s, kTextAttrSeg, row * kCols + col));
       if (!(attr & 0x01)) continue;
       const uint8_t lo = uint8_t(v), hi = uint8_t(v >> 8);
       uint8_t glyph[16] = {};
@@ -274,8 +313,8 @@ void render_screen(const MachineState& s, uint8_t* rgb) {
       } else {
         // The two halves of a double-byte character, each with its own
         // attribute; a half standing alone is blank.
-        const bool left = lo <= 0x7F && col + 1 < kCols && text_cell(s, kTextCharSeg, i + 1) == v + 0x80;
-        const bool right = lo > 0x7F && col > 0 && text_cell(s, kTextCharSeg, i - 1) == v - 0x80;
+        const bool left = lo <= 0x7F && col + 1 < kCols && code_at(col + 1) == v + 0x80;
+        const bool right = lo > 0x7F && col > 0 && code_at(col - 1) == v - 0x80;
         if (left || right) {
           uint8_t wide[32];
           const uint16_t first = uint16_t(left ? lo : lo - 0x80);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "pc98/bios.h"
 #include "pc98/dos.h"
 
 namespace console_test {
@@ -178,36 +179,42 @@ TEST_F(MjinTest, FieldShownYellowWhileEdited) {
 
 struct FrontEndCase {
   const char* name;
-  const char* handler;  // bytes 3-7 of the 6Fh handler
+  const char* handler;  // bytes 3-7 of a handler of the test's own, or
+  pc98::FrontEnd installed;  // the machine's front end when handler is null
   int mode;
-  std::vector<std::pair<uint8_t, uint16_t>> calls;  // (interrupt, AX) masked as below
+  std::vector<std::pair<uint8_t, uint16_t>> calls;  // (interrupt, AX; for 6Fh AH only)
 };
 
-// AX of the 6Fh calls is compared by AH only.
+using pc98::FrontEnd;
 const FrontEndCase kFrontEnds[] = {
-    {"AtokFound", "ATOK5", 1, {{0x6F, 0x0100}, {0x6F, 0x0B00}}},
-    {"AtokOtherVersionUsesVje", "ATOK6", 1, {{0x70, 0x0102}, {0x70, 0x0100}}},
-    {"NoAtok", "ATOX5", 1, {}},
-    {"NoAtokFirstByte", "XTOK5", 1, {}},
-    {"VjeNotProbed", "XXXXX", 2, {{0x70, 0x0102}, {0x70, 0x0100}}},
-    {"ModeNone", "ATOK5", 0, {}},
-    {"OtherModeNone", "ATOK5", 3, {}},
+    {"MachineAtok5", nullptr, FrontEnd::Atok5, 1, {{0x6F, 0x0100}, {0x6F, 0x0B00}}},
+    {"MachineAtokOtherUsesVje", nullptr, FrontEnd::AtokOther, 1, {{0x70, 0x0102}, {0x70, 0x0100}}},
+    {"MachineNone", nullptr, FrontEnd::None, 1, {}},
+    {"MachineVjeNotProbed", nullptr, FrontEnd::None, 2, {{0x70, 0x0102}, {0x70, 0x0100}}},
+    {"ModeNoneNoCalls", nullptr, FrontEnd::Atok5, 0, {}},
+    {"OtherModeNoCalls", nullptr, FrontEnd::Atok5, 3, {}},
+    {"FourthByteDiffers", "ATOX5", FrontEnd::None, 1, {}},
+    {"FirstByteDiffers", "XTOK5", FrontEnd::None, 1, {}},
 };
 
 void PrintTo(const FrontEndCase& c, std::ostream* os) { *os << c.name; }
 
-class FrontEnd : public MjinTest, public ::testing::WithParamInterface<FrontEndCase> {};
+class FrontEndProbe : public MjinTest, public ::testing::WithParamInterface<FrontEndCase> {};
 
-TEST_P(FrontEnd, OnAndOffCalls) {
+TEST_P(FrontEndProbe, OnAndOffCalls) {
   const FrontEndCase& c = GetParam();
-  // A handler in conventional memory carrying the signature at offsets 3-7.
-  constexpr uint16_t kSeg = 0x5000, kOff = 0x0010;
-  for (int i = 0; i < 5; ++i) pc98::mem().wb(kSeg, uint16_t(kOff + 3 + i), uint8_t(c.handler[i]));
-  pc98::dos::set_vector(0x6F, kSeg, kOff);
+  if (c.handler != nullptr) {
+    constexpr uint16_t kSeg = 0x5000, kOff = 0x0010;
+    for (int i = 0; i < 5; ++i) pc98::mem().wb(kSeg, uint16_t(kOff + 3 + i), uint8_t(c.handler[i]));
+    pc98::dos::set_vector(0x6F, kSeg, kOff);
+  } else {
+    pc98::install_frontend(pc98::st(), c.installed);
+  }
   const uint32_t before = pc98::st().fep.call_count;
   for (int round = 0; round < 2; ++round) {  // the probe runs again for every edit
     Edit e = edit("", 4, 0, "a" + RET, c.mode);
     EXPECT_EQ(e.buf, "a   ");
+    EXPECT_EQ(pc98::st().fep.on, 0) << "front end left on";
   }
   const auto& fep = pc98::st().fep;
   ASSERT_EQ(fep.call_count - before, 2 * c.calls.size());
@@ -220,7 +227,7 @@ TEST_P(FrontEnd, OnAndOffCalls) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Probe, FrontEnd, ::testing::ValuesIn(kFrontEnds),
+INSTANTIATE_TEST_SUITE_P(Probe, FrontEndProbe, ::testing::ValuesIn(kFrontEnds),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -70,6 +70,7 @@ class Pictures : public ::testing::Test {
 
 TEST_F(Pictures, ScreenshotOfAKnownScreen) {
   s().con.lines = 25;
+  s().con.fkey_line_shown = 0;
   s().gfx.shown = 1;
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 64; ++x) gfx::pset(s(), x, y, 1);  // blue beneath the first cells
@@ -118,6 +119,7 @@ TEST_F(Pictures, ScreenshotOfAKnownScreen) {
 
 TEST_F(Pictures, TwentyLineRowsAndHiddenGraphics) {
   s().con.lines = 20;
+  s().con.fkey_line_shown = 0;
   s().gfx.shown = 0;
   gfx::pset(s(), 100, 100, 7);
   cell(0, 1, 0x20, 0xE5);  // a reverse blank: a white block 8 x 20 at y 20
@@ -133,6 +135,28 @@ TEST_F(Pictures, TwentyLineRowsAndHiddenGraphics) {
   // 'A' on row 19: its top row of dots (row 4 of the glyph) at 380 + 2 + 4.
   EXPECT_EQ(px(8 + 3, 386), 255);
   EXPECT_EQ(px(8 + 3, 385), 0);
+}
+
+TEST_F(Pictures, ShownFunctionKeyLineTakesTheLastRow) {
+  s().con.lines = 20;
+  s().con.fkey_line_shown = 1;
+  std::memcpy(s().keydefs[1], "ABCDEFGH", 9);
+  std::memcpy(s().keydefs[6], "x\x88\x9f\x88\x9f\x88\x9f", 8);  // x and three 亜: two fit
+  cell(1, 19, 'Q', 0xE1);  // the text plane's row is not shown
+  std::vector<uint8_t> rgb(640 * 400 * 3);
+  render_screen(s(), rgb.data());
+  auto px = [&](int x, int y) { return rgb[(size_t(y) * 640 + size_t(x)) * 3 + 1]; };
+  uint8_t g[32];
+  cg::ank('F', g);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(px(6 * 8 + x, 382 + y), (g[y] >> (7 - x) & 1) ? 0 : 255);
+  EXPECT_EQ(px(7 * 8 + 3, 390), 0) << "column 7 lies between the keys";
+  // f-6 stands at column 40: x, then two 亜, the third cut.
+  cg::kanji(0x3021, g);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      ASSERT_EQ(px(41 * 8 + x, 382 + y), (g[2 * y + x / 8] >> (7 - x % 8) & 1) ? 0 : 255);
+  EXPECT_EQ(px(45 * 8 + 7, 390), 255) << "the sixth column is a reverse blank";
 }
 
 TEST_F(Pictures, ScreenshotToAnUnwritablePathFails) {

@@ -1,0 +1,122 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "host/frontends.h"
+#ifdef VESKO_HAVE_PICTURE
+#include "pc98/picture.h"
+#endif
+
+namespace pc98host {
+
+bool pictures_available() {
+#ifdef VESKO_HAVE_PICTURE
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool write_screenshot(const Session& s, const std::string& path, std::string* error) {
+#ifdef VESKO_HAVE_PICTURE
+  return pc98::write_screenshot(s.state(), path, error);
+#else
+  (void)s;
+  (void)path;
+  *error = "screenshots are not available in this build";
+  return false;
+#endif
+}
+
+namespace {
+
+pid_t g_group = 0;
+char g_state_path[512];
+
+void on_signal(int sig) {
+  // The host is told to stop: its run goes with it, and so does the state.
+  if (g_group > 0) kill(-g_group, SIGKILL);
+  if (g_state_path[0]) unlink(g_state_path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void guard(const Session& s) {
+  g_group = s.pid();
+  std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    sigaction(sig, &sa, nullptr);
+}
+
+bool write_outputs(Session& s, const OutputOptions& out) {
+  bool ok = true;
+  std::string err;
+  if (!out.text_dump.empty() && !write_file(out.text_dump, s.text_dump(), &err)) ok = false;
+  if (!out.report.empty() && !write_file(out.report, s.report_json(), &err)) ok = false;
+  if (!out.screenshot.empty() && !write_screenshot(s, out.screenshot, &err)) ok = false;
+  if (!ok) std::fprintf(stderr, "pc98: %s\n", err.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int run_headless(Session& s, const std::vector<ScriptAction>& script, const OutputOptions& out) {
+  guard(s);
+  using Clock = std::chrono::steady_clock;
+  const auto until = out.timeout > 0
+                         ? Clock::now() + std::chrono::microseconds(int64_t(out.timeout * 1e6))
+                         : Clock::time_point::max();
+  auto left = [&] {
+    if (until == Clock::time_point::max()) return 1e9;
+    return std::chrono::duration<double>(until - Clock::now()).count();
+  };
+  bool timed_out = false;
+  bool ok = true;
+  for (const ScriptAction& a : script) {
+    if (left() <= 0) {
+      timed_out = true;
+      break;
+    }
+    std::string err;
+    switch (a.kind) {
+      case ScriptAction::Text:
+        // Keys after the end of the run go nowhere.
+        if (s.running() && !s.type(a.arg, left()) && s.running()) timed_out = true;
+        break;
+      case ScriptAction::Key:
+        if (s.running() && !s.key(a.key, left()) && s.running()) timed_out = true;
+        break;
+      case ScriptAction::Idle:
+        if (s.wait_idle(left()) == Wait::Timeout) timed_out = true;
+        break;
+      case ScriptAction::Dump:
+        if (!write_file(a.arg, s.text_dump(), &err)) {
+          std::fprintf(stderr, "pc98: %s\n", err.c_str());
+          ok = false;
+        }
+        break;
+      case ScriptAction::Shot:
+        if (!write_screenshot(s, a.arg, &err)) {
+          std::fprintf(stderr, "pc98: %s\n", err.c_str());
+          ok = false;
+        }
+        break;
+    }
+    if (timed_out) break;
+  }
+  if (!timed_out && s.wait_idle(left()) == Wait::Timeout) timed_out = true;
+  if (!write_outputs(s, out)) ok = false;
+  s.end();
+  if (timed_out) {
+    std::fprintf(stderr, "pc98: the run did not come to rest within %g seconds\n", out.timeout);
+    return kExitTimeout;
+  }
+  return ok ? 0 : kExitMachine;
+}
+
+}  // namespace pc98host

@@ -1,0 +1,567 @@
+#include "host/session.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "pc98/charset.h"
+#include "pc98/dos.h"
+#include "host/machine_setup.h"
+
+extern char** environ;
+
+namespace pc98host {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point deadline_after(double seconds) {
+  return Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
+}
+
+void futex_wait(const std::atomic<uint32_t>& word, uint32_t seen, std::chrono::microseconds max) {
+  struct timespec ts;
+  ts.tv_sec = time_t(max.count() / 1000000);
+  ts.tv_nsec = long(max.count() % 1000000) * 1000;
+  // Shared futex: the word lives in the state file that every process maps.
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT, seen, &ts, nullptr, 0);
+}
+
+std::string self_dir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string p(buf);
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+bool copy_path(char (&field)[512], const std::string& value, const char* what, std::string* error) {
+  if (value.size() >= sizeof field) {
+    *error = std::string("the path of the ") + what + " is too long: " + value;
+    return false;
+  }
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, value.data(), value.size());
+  return true;
+}
+
+std::string hex_byte(uint8_t b) {
+  static const char* d = "0123456789abcdef";
+  return {d[b >> 4], d[b & 15]};
+}
+
+const uint8_t* char_plane(const pc98::MachineState& s) { return s.mem + pc98::kTextCharSeg * 16; }
+const uint8_t* attr_plane(const pc98::MachineState& s) { return s.mem + pc98::kTextAttrSeg * 16; }
+
+}  // namespace
+
+bool parse_fep(std::string_view kind, Fep* out) {
+  if (kind == "none") *out = Fep::None;
+  else if (kind == "atok5") *out = Fep::Atok5;
+  else if (kind == "atok") *out = Fep::Atok;
+  else return false;
+  return true;
+}
+
+std::string default_log_path() {
+  const char* state = getenv("XDG_STATE_HOME");
+  const char* home = getenv("HOME");
+  std::string base;
+  if (state && state[0] == '/') base = state;
+  else if (home && home[0] == '/') base = std::string(home) + "/.local/state";
+  else base = "/tmp/pc98-" + std::to_string(getuid());
+  return base + "/vesko/pc98.log";
+}
+
+bool private_dir(std::string* dir, std::string* error) {
+  const char* rt = getenv("XDG_RUNTIME_DIR");
+  struct stat sb {};
+  if (rt && rt[0] == '/' && stat(rt, &sb) == 0 && S_ISDIR(sb.st_mode) && sb.st_uid == getuid())
+    *dir = std::string(rt) + "/pc98";
+  else
+    *dir = "/tmp/pc98-" + std::to_string(getuid());
+  if (mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = "cannot create the private folder " + *dir + ": " + std::strerror(errno);
+    return false;
+  }
+  // Someone else's folder, or one others may write into, would let them see
+  // or replace the machine of the run.
+  if (lstat(dir->c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_uid != getuid() ||
+      (sb.st_mode & 077) != 0) {
+    *error = "the folder " + *dir + " is not a private folder of this user (mode 0700)";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Session> Session::start(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::string& data_dir, const Options& options,
+                                        std::string* error, StartFailure* why) {
+  StartFailure dummy;
+  if (!why) why = &dummy;
+  *why = StartFailure::Machine;
+  std::unique_ptr<Session> s(new Session());
+  std::error_code ec;
+  auto dd = std::filesystem::canonical(data_dir, ec);
+  if (ec || !std::filesystem::is_directory(dd, ec)) {
+    *error = "the data directory " + data_dir + " does not exist";
+    *why = StartFailure::NoDataDir;
+    return nullptr;
+  }
+  s->data_dir_ = dd.string();
+
+  const std::string bin_dir = options.bin_dir.empty() ? self_dir() : options.bin_dir;
+  const std::string exe = pc98::dos::find_program(program.c_str(), bin_dir.c_str());
+  if (exe.empty()) {
+    *error = "no program named " + program + " (looked in " + bin_dir + " and on PATH)";
+    *why = StartFailure::NoProgram;
+    return nullptr;
+  }
+
+  std::string priv;
+  if (!private_dir(&priv, error)) return nullptr;
+
+  // One run per data directory: the lock is named after the folder itself,
+  // so that every path to it meets the same lock.
+  struct stat sb {};
+  stat(s->data_dir_.c_str(), &sb);
+  char lockname[96];
+  std::snprintf(lockname, sizeof lockname, "/lock-%llx-%llx", (unsigned long long)sb.st_dev,
+                (unsigned long long)sb.st_ino);
+  s->lock_fd_ = ::open((priv + lockname).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (s->lock_fd_ < 0) {
+    *error = "cannot create the lock " + priv + lockname + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (flock(s->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    *error = "another run of the suite is going on in " + s->data_dir_ +
+             " (one operator at a time)";
+    *why = StartFailure::Locked;
+    return nullptr;
+  }
+
+  static std::atomic<unsigned> counter{0};
+  s->state_path_ = priv + "/state-" + std::to_string(getpid()) + "-" +
+                   std::to_string(counter.fetch_add(1));
+  unlink(s->state_path_.c_str());  // a leftover of a process that had our pid
+  s->machine_ = pc98::Machine::create(s->state_path_, error);
+  if (!s->machine_) {
+    s->state_path_.clear();
+    return nullptr;
+  }
+  pc98::MachineState& st = s->machine_->state();
+
+  const std::string share = bin_dir + "/../share/vesko";
+  std::string share_dir = std::filesystem::weakly_canonical(share, ec).string();
+  if (ec) share_dir = share;
+  // The log: the one asked for, else the default; a default that cannot be
+  // made (no writable home) falls back to the private folder.
+  std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
+  auto open_log = [](const std::string& path) {
+    std::error_code e;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), e);
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  };
+  int log_fd = open_log(log);
+  if (log_fd < 0 && options.log_path.empty()) {
+    log = priv + "/pc98.log";
+    log_fd = open_log(log);
+  }
+  if (log_fd < 0) {
+    *error = "cannot open the log file " + log + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  const std::string printer = options.printer_path.empty()
+                                  ? s->data_dir_ + "/" + kDefaultPrinterName
+                                  : std::filesystem::absolute(options.printer_path, ec).string();
+  if (!copy_path(st.paths.bin_dir, bin_dir, "program folder", error) ||
+      !copy_path(st.paths.share_dir, share_dir, "installation folder", error) ||
+      !copy_path(st.paths.log_path, log, "log file", error) ||
+      !copy_path(st.printer.path, printer, "printer file", error)) {
+    ::close(log_fd);
+    return nullptr;
+  }
+  if (!setup_machine(*s->machine_, options, error)) {
+    *why = StartFailure::BadOption;
+    ::close(log_fd);
+    return nullptr;
+  }
+
+  {
+    std::string head = "--- pc98: " + program + " in " + s->data_dir_ + "\n";
+    ssize_t w = ::write(log_fd, head.data(), head.size());
+    (void)w;
+  }
+
+  // The environment of the run: ours, with the machine named in it.
+  std::vector<std::string> env;
+  const std::string key = std::string(pc98::kStateEnv) + "=";
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, key.c_str(), key.size()) != 0) env.emplace_back(*e);
+  env.push_back(key + s->state_path_);
+  std::vector<char*> envp, argv;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string argv0 = program;
+  std::vector<std::string> argcopy = args;
+  argv.push_back(argv0.data());
+  for (auto& a : argcopy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  // Everything the child needs is made before the fork: between fork and
+  // exec it calls only async-signal-safe functions. A failed exec reports
+  // its errno through the pipe, which the exec closes when it succeeds.
+  const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int report[2] = {-1, -1};
+  if (null_in < 0 || null_out < 0 || pipe2(report, O_CLOEXEC) != 0) {
+    *error = std::string("cannot prepare the start of the program: ") + std::strerror(errno);
+    for (int fd : {null_in, null_out, log_fd, report[0], report[1]})
+      if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);  // the run's own process group: ended as a whole
+    // A host that dies takes its run along.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGWINCH})
+      signal(sig, SIG_DFL);
+    // The program's boot makes the console its standard input and output;
+    // nothing it writes reaches the real terminal, its errors go to the log.
+    int err = 0;
+    if (dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 || dup2(log_fd, 2) < 0 ||
+        chdir(s->data_dir_.c_str()) != 0)
+      err = errno;
+    else
+      execve(exe.c_str(), argv.data(), envp.data());
+    if (!err) err = errno;
+    ssize_t w = ::write(report[1], &err, sizeof err);
+    (void)w;
+    _exit(127);
+  }
+  if (pid > 0) setpgid(pid, pid);  // also here, so that no kill can come before it
+  ::close(report[1]);
+  ::close(null_in);
+  ::close(null_out);
+  ::close(log_fd);
+  int child_errno = 0;
+  ssize_t got = -1;
+  if (pid > 0) {
+    do {
+      got = ::read(report[0], &child_errno, sizeof child_errno);
+    } while (got < 0 && errno == EINTR);
+  }
+  ::close(report[0]);
+  if (pid < 0 || got > 0) {
+    const int rc = pid < 0 ? errno : child_errno;
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    *error = "cannot start " + exe + ": " + std::strerror(rc);
+    *why = StartFailure::Spawn;
+    return nullptr;
+  }
+  s->pid_ = pid;
+  st.run.foreground_pid.store(pid);
+  *why = StartFailure::None;
+  return s;
+}
+
+Session::~Session() {
+  if (pid_ > 0 && !status_) end();
+  machine_.reset();
+  if (!state_path_.empty()) unlink(state_path_.c_str());
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+void Session::reap(bool block) {
+  if (pid_ <= 0 || status_) return;
+  int ws = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &ws, block ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == pid_) {
+    status_ = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    // Programs it started and left behind go with it.
+    kill(-pid_, SIGKILL);
+  } else if (r < 0) {
+    status_ = -1;
+  }
+}
+
+bool Session::running() {
+  reap(false);
+  return !status_;
+}
+
+std::optional<int> Session::wait_end(double timeout) {
+  const auto until = deadline_after(timeout);
+  int pfd = int(syscall(SYS_pidfd_open, pid_, 0));
+  while (running()) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left.count() <= 0) break;
+    if (pfd >= 0) {
+      struct pollfd p = {pfd, POLLIN, 0};
+      poll(&p, 1, int(std::min<int64_t>(left.count(), 1000)));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  if (pfd >= 0) ::close(pfd);
+  return status_;
+}
+
+void Session::end() {
+  if (pid_ <= 0 || status_) return;
+  ended_by_us_ = true;
+  kill(-pid_, SIGTERM);
+  if (!wait_end(1.0)) {
+    kill(-pid_, SIGKILL);
+    reap(true);
+  }
+}
+
+bool Session::idle() const {
+  const pc98::MachineState& s = state();
+  if (s.run.waiting.load() != 1 || !pc98::kbd_empty(s)) return false;
+  return !put_pending_ || s.run.idle_wake.load() != put_mark_;
+}
+
+Wait Session::wait_idle(double timeout) {
+  const auto until = deadline_after(timeout);
+  pc98::MachineState& s = state();
+  for (;;) {
+    uint32_t seen = s.run.idle_wake.load();
+    if (idle()) {
+      put_pending_ = false;
+      return Wait::Idle;
+    }
+    if (!running()) return Wait::Ended;
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
+    if (left.count() <= 0) return Wait::Timeout;
+    // Wake up now and then to notice a run that ended.
+    futex_wait(s.run.idle_wake, seen, std::min(left, std::chrono::microseconds(20000)));
+  }
+}
+
+bool Session::wait_consumed(double timeout) {
+  const auto until = deadline_after(timeout);
+  auto pause = std::chrono::microseconds(20);
+  while (!pc98::kbd_empty(state())) {
+    if (!running() || Clock::now() > until) return false;
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::microseconds(1000)) pause *= 2;
+  }
+  return true;
+}
+
+bool Session::key(pc98::Key k, double timeout) {
+  if (!running()) return false;
+  put_mark_ = state().run.idle_wake.load();
+  put_pending_ = true;
+  if (!pc98::kbd_put_key(state(), k)) return false;
+  return wait_consumed(timeout);
+}
+
+bool Session::put_bytes(std::string_view bytes, double timeout) {
+  for (char c : bytes) {
+    if (!running()) return false;
+    put_mark_ = state().run.idle_wake.load();
+    put_pending_ = true;
+    uint8_t b = uint8_t(c);
+    if (!pc98::kbd_put_bytes(state(), &b, 1) || !wait_consumed(timeout)) return false;
+  }
+  return true;
+}
+
+bool Session::type(std::string_view utf8, double timeout) {
+  for (size_t i = 0; i < utf8.size();) {
+    size_t len = 1;
+    uint8_t c = uint8_t(utf8[i]);
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    len = std::min(len, utf8.size() - i);
+    if (!running()) return false;
+    put_mark_ = state().run.idle_wake.load();
+    put_pending_ = true;
+    if (!pc98::kbd_put_utf8(state(), utf8.substr(i, len)) || !wait_consumed(timeout))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+uint16_t Session::cell(int col, int row) const {
+  if (col < 0 || col >= pc98::kCols || row < 0 || row >= pc98::kRows) return 0;
+  const uint8_t* p = char_plane(state()) + (row * pc98::kCols + col) * 2;
+  return uint16_t(p[0] | p[1] << 8);
+}
+
+uint8_t Session::attr(int col, int row) const {
+  if (col < 0 || col >= pc98::kCols || row < 0 || row >= pc98::kRows) return 0;
+  return attr_plane(state())[(row * pc98::kCols + col) * 2];
+}
+
+std::string Session::row(int r) const {
+  std::string s = pc98::row_to_utf8(state(), r);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Session::text_dump() const { return pc98host::text_dump(state()); }
+bool Session::write_text_dump(const std::string& path, std::string* error) const {
+  return write_file(path, text_dump(), error);
+}
+int Session::cursor_col() const { return state().con.col; }
+int Session::cursor_row() const { return state().con.row; }
+int Session::line_mode() const { return state().con.lines == 20 ? 20 : 25; }
+bool Session::function_key_line() const { return state().con.fkey_line_shown != 0; }
+uint32_t Session::bells() const { return state().bells.load(); }
+
+std::string Session::key_definition(int k) const {
+  if (k < 1 || k > pc98::kKeyCount) return "";
+  const uint8_t* d = state().keydefs[k];
+  size_t n = 0;
+  while (n < pc98::kKeyDefBytes && d[n]) ++n;
+  return std::string(reinterpret_cast<const char*>(d), n);
+}
+
+std::string Session::waiting_program() const {
+  const pc98::MachineState& s = state();
+  if (s.run.waiting.load() != 1) return "";
+  return std::string(s.run.waiting_program, strnlen(s.run.waiting_program, sizeof s.run.waiting_program));
+}
+
+std::string Session::report_json() const {
+  return pc98host::report_json(state(), status_.has_value() && !ended_by_us_,
+                               ended_by_us_ ? std::nullopt : status_);
+}
+
+std::string text_dump(const pc98::MachineState& s) {
+  std::string out;
+  for (int r = 0; r < pc98::kRows; ++r) {
+    std::string row = pc98::row_to_utf8(s, r);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    out += row;
+    out += '\n';
+  }
+  return out;
+}
+
+namespace {
+std::string json_string(std::string_view v) {
+  std::string o = "\"";
+  for (char ch : v) {
+    uint8_t c = uint8_t(ch);
+    if (c == '"' || c == '\\') {
+      o += '\\';
+      o += ch;
+    } else if (c < 0x20 || c >= 0x80) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\u%04x", c);  // names are plain bytes: keep them exact
+      o += b;
+    } else {
+      o += ch;
+    }
+  }
+  return o + "\"";
+}
+}  // namespace
+
+std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status) {
+  std::string o = "{\n";
+  o += "  \"ended\": " + std::string(ended ? "true" : "false") + ",\n";
+  o += "  \"exit_status\": " + (exit_status ? std::to_string(*exit_status) : "null") + ",\n";
+  o += "  \"bells\": " + std::to_string(s.bells.load()) + ",\n";
+  std::string wp;
+  if (s.run.waiting.load() == 1)
+    wp.assign(s.run.waiting_program, strnlen(s.run.waiting_program, sizeof s.run.waiting_program));
+  o += "  \"waiting_program\": " + (wp.empty() ? "null" : json_string(wp)) + ",\n";
+  o += "  \"line_mode\": " + std::to_string(s.con.lines == 20 ? 20 : 25) + ",\n";
+  o += "  \"function_key_line\": " + std::string(s.con.fkey_line_shown ? "true" : "false") + ",\n";
+  o += "  \"cursor\": [" + std::to_string(s.con.col) + ", " + std::to_string(s.con.row) + "],\n";
+  o += "  \"key_definitions\": [";
+  for (int k = 1; k <= pc98::kKeyCount; ++k) {
+    std::string h;
+    for (int i = 0; i < pc98::kKeyDefBytes && s.keydefs[k][i]; ++i) h += hex_byte(s.keydefs[k][i]);
+    o += (k > 1 ? ", \"" : "\"") + h + "\"";
+  }
+  o += "],\n  \"frontend_calls\": [";
+  const uint32_t calls = std::min<uint32_t>(s.fep.call_count, 256);
+  for (uint32_t i = 0; i < calls; ++i) {
+    const auto& c = s.fep.calls[i];
+    o += (i ? ", \"" : "\"") + hex_byte(c.intno) + ":" + hex_byte(uint8_t(c.ax >> 8)) +
+         hex_byte(uint8_t(c.ax)) + "\"";
+  }
+  o += "],\n  \"attributes\": [\n";
+  const uint8_t* a = attr_plane(s);
+  for (int r = 0; r < pc98::kRows; ++r) {
+    std::string h;
+    for (int c = 0; c < pc98::kCols; ++c) h += hex_byte(a[(r * pc98::kCols + c) * 2]);
+    o += "    \"" + h + (r + 1 < pc98::kRows ? "\",\n" : "\"\n");
+  }
+  o += "  ]\n}\n";
+  return o;
+}
+
+bool write_file(const std::string& path, std::string_view data, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+TempDataDir::TempDataDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vesko-data-XXXXXX").string();
+  if (mkdtemp(tmpl.data())) path_ = tmpl;
+}
+
+TempDataDir::~TempDataDir() {
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+bool TempDataDir::write(const std::string& name, std::string_view bytes) const {
+  return write_file(file(name), bytes, nullptr);
+}
+
+std::optional<std::string> TempDataDir::read(const std::string& name) const {
+  FILE* f = std::fopen(file(name).c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string s;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+}  // namespace pc98host

@@ -1,0 +1,160 @@
+// A run of the machine driven from C++: what the `pc98` command's frontends
+// and the end-to-end tests are built on.
+//
+//   pc98host::TempDataDir dir;                       // fresh, removed afterwards
+//   pc98host::Options opt;
+//   opt.faults = {...};                              // as `pc98 --fault`
+//   std::string err;
+//   auto run = pc98host::Session::start("vesko060", {}, dir.path(), opt, &err);
+//   ASSERT_TRUE(run) << err;
+//   ASSERT_EQ(run->wait_idle(), pc98host::Wait::Idle);
+//   run->type("0001");
+//   run->key(pc98::Key::Return);
+//   run->wait_idle();
+//   EXPECT_EQ(run->row(18), " ...");
+//   run->key(pc98::Key::F5);
+//   EXPECT_EQ(run->wait_end(), 0);
+//
+// A session owns its run: the machine state file (private to the user,
+// outside the data directory), the lock of the data directory, and the
+// process group of the programs. Destroying it ends a run still going and
+// removes the state file. The run is tied to the thread that started it: when
+// that thread (or the whole process) dies, the first program is killed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc98/keyboard.h"
+#include "pc98/machine.h"
+
+namespace pc98host {
+
+enum class Fep { None, Atok5, Atok };
+// "none", "atok5" or "atok"; false for anything else.
+bool parse_fep(std::string_view kind, Fep* out);
+
+struct Options {
+  std::vector<std::string> faults;  // fault rules, each as `pc98 --fault` takes it
+  Fep fep = Fep::None;              // the kana-kanji front end the machine shows
+  bool fail_alloc = false;          // every memory allocation of the programs fails
+  std::string printer_path;         // "" = kDefaultPrinterName in the data directory
+  std::string log_path;             // "" = default_log_path()
+  std::string bin_dir;              // "" = the folder of the running executable
+};
+
+inline constexpr const char* kDefaultPrinterName = "printer.out";
+
+// Standard error of every program of a run goes here unless told otherwise:
+// $XDG_STATE_HOME/vesko/pc98.log (XDG_STATE_HOME defaults to ~/.local/state).
+std::string default_log_path();
+
+// The private folder of this user's runs (mode 0700): machine state files
+// and the data directories' locks. $XDG_RUNTIME_DIR/pc98, else /tmp/pc98-UID.
+bool private_dir(std::string* dir, std::string* error);
+
+enum class Wait { Idle, Ended, Timeout };
+
+// Why a session could not start.
+enum class StartFailure { None, NoDataDir, NoProgram, Locked, BadOption, Machine, Spawn };
+
+class Session {
+ public:
+  // Starts PROGRAM with ARGS in data_dir (an existing folder) as the first
+  // program of a fresh machine. On failure returns nullptr with *error set
+  // and leaves the data directory as it was.
+  static std::unique_ptr<Session> start(const std::string& program,
+                                        const std::vector<std::string>& args,
+                                        const std::string& data_dir, const Options& options,
+                                        std::string* error, StartFailure* why = nullptr);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // --- Keys. Each key or character is put into the keyboard buffer and
+  // taken out by the program before the next one is put, as a typist would
+  // give them. False when the run ended or the timeout (seconds) passed
+  // first.
+  bool key(pc98::Key k, double timeout = 10);
+  bool type(std::string_view utf8, double timeout = 10);  // Shift-JIS through CP932
+  bool put_bytes(std::string_view bytes, double timeout = 10);
+
+  // Idle: a program of the run waits for a key (a no-wait read found nothing
+  // for a few milliseconds, or a waiting read blocks) and the keyboard buffer
+  // is empty. After keys were put, idle counts only once the program has
+  // stopped waiting and waits again.
+  Wait wait_idle(double timeout = 10);
+  bool idle() const;
+
+  // --- The screen and the rest of the machine, read at this moment.
+  uint16_t cell(int col, int row) const;  // character plane word
+  uint8_t attr(int col, int row) const;   // attribute byte
+  std::string row(int r) const;           // UTF-8, trailing blanks cut
+  std::string text_dump() const;          // 25 rows, each ended by "\n"
+  bool write_text_dump(const std::string& path, std::string* error = nullptr) const;
+  int cursor_col() const;
+  int cursor_row() const;
+  int line_mode() const;                  // 20 or 25
+  bool function_key_line() const;
+  uint32_t bells() const;
+  std::string key_definition(int k) const;  // bytes of key 1-31 up to the NUL
+  std::string waiting_program() const;      // "" when no program waits
+  std::string report_json() const;          // the headless report
+
+  // --- The end of the run.
+  bool running();                               // false once the first program's process ended
+  std::optional<int> wait_end(double timeout = 10);  // its exit status, or nullopt on timeout
+  std::optional<int> exit_status() const { return status_; }
+  void end();  // ends the run now (its programs are killed)
+  pid_t pid() const { return pid_; }
+
+  pc98::MachineState& state() { return machine_->state(); }
+  const pc98::MachineState& state() const { return machine_->state(); }
+  const std::string& data_dir() const { return data_dir_; }
+  const std::string& state_path() const { return state_path_; }
+
+ private:
+  Session() = default;
+  bool wait_consumed(double timeout);
+  void reap(bool block);
+
+  std::unique_ptr<pc98::Machine> machine_;
+  std::string state_path_;
+  std::string data_dir_;
+  int lock_fd_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  bool ended_by_us_ = false;
+  bool put_pending_ = false;  // keys put since the last idle
+  uint32_t put_mark_ = 0;     // RunInfo::idle_wake when the last key was put
+};
+
+// Exactly the headless report: one JSON object, see report_json().
+std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status);
+std::string text_dump(const pc98::MachineState& s);
+bool write_file(const std::string& path, std::string_view data, std::string* error);
+
+// A fresh, empty data directory for a test, removed with everything in it
+// when the object goes.
+class TempDataDir {
+ public:
+  TempDataDir();
+  ~TempDataDir();
+  TempDataDir(const TempDataDir&) = delete;
+  TempDataDir& operator=(const TempDataDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  bool write(const std::string& name, std::string_view bytes) const;
+  std::optional<std::string> read(const std::string& name) const;  // nullopt: no such file
+
+ private:
+  std::string path_;
+};
+
+}  // namespace pc98host

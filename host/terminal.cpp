@@ -1,0 +1,599 @@
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "host/frontends.h"
+#include "pc98/charset.h"
+#ifdef VESKO_HAVE_PICTURE
+#include "pc98/picture.h"
+#endif
+
+namespace pc98host {
+
+namespace {
+
+int char_width(char32_t c) {
+  if (c < 0x80) return 1;
+  int w = wcwidth(wchar_t(c));
+  return w == 2 ? 2 : 1;
+}
+
+std::string utf8_of(char32_t c) {
+  std::string s;
+  pc98::append_utf8(s, c);
+  return s;
+}
+
+// The style of a text attribute: PC-98 colour bits 5, 6, 7 are blue, red,
+// green; ANSI counts red 1, green 2, blue 4.
+uint8_t style_of(uint8_t a) {
+  int colour = (a & 0x40 ? 1 : 0) | (a & 0x80 ? 2 : 0) | (a & 0x20 ? 4 : 0);
+  return uint8_t(colour | (a & 0x02 ? 0x40 : 0) | (a & 0x04 ? 0x80 : 0));
+}
+
+#ifdef VESKO_HAVE_PICTURE
+// A digital colour of the graphics (bit 0 blue, 1 red, 2 green) in ANSI.
+int ansi_of_digital(int c) { return (c & 2 ? 1 : 0) | (c & 4 ? 2 : 0) | (c & 1 ? 4 : 0); }
+#endif
+
+void sgr(std::string& out, uint8_t style) {
+  out += "\x1b[0;3";
+  out += char('0' + (style & 7));
+  out += ";4";
+  out += char('0' + (style >> 3 & 7));
+  if (style & 0x40) out += ";5";
+  if (style & 0x80) out += ";7";
+  out += 'm';
+}
+
+void move(std::string& out, int col, int row) {
+  out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+}
+
+}  // namespace
+
+void TerminalScreen::build(const pc98::MachineState& s, std::array<Cell, pc98::kCells>* want) const {
+  const int lines = s.con.lines == 20 ? 20 : 25;
+  const int fkey_row = s.con.fkey_line_shown ? lines - 1 : -1;
+  const uint8_t* attrs = s.mem + pc98::kTextAttrSeg * 16;
+  for (auto& c : *want) c = Cell{" ", style_of(0xE1), 1};
+  for (int r = 0; r < lines; ++r) {
+    if (r == fkey_row) continue;
+    for (int c = 0; c < pc98::kCols;) {
+      const int i = r * pc98::kCols + c;
+      pc98::CellChar ch = pc98::decode_cell(s, c, r);
+      uint8_t a = attrs[i * 2];
+      bool hidden = !(a & 0x01);
+      if (hidden) a = 0xE1;
+      Cell& cell = (*want)[size_t(i)];
+      cell.style = style_of(a);
+      const int w = char_width(ch.uc);
+      if (ch.cells == 2) {
+        Cell& right = (*want)[size_t(i + 1)];
+        right.style = style_of(a);
+        if (hidden) {
+          cell.glyph = " ";
+          right.glyph = " ";
+        } else if (w == 2) {
+          cell.glyph = utf8_of(ch.uc);
+          cell.width = 2;
+          right.glyph.clear();
+          right.width = 0;
+        } else {
+          cell.glyph = utf8_of(ch.uc);
+          right.glyph = " ";
+        }
+        c += 2;
+      } else {
+        cell.glyph = hidden ? " " : w == 2 ? "?" : utf8_of(ch.uc);
+        c += 1;
+      }
+    }
+  }
+  if (fkey_row >= 0) {
+    for (int k = 1; k <= 10; ++k) {
+      const int col = 1 + (k - 1) * 7 + (k > 5 ? 4 : 0);
+      std::string def;
+      for (int b = 0; b < pc98::kKeyDefBytes && s.keydefs[k][b]; ++b) {
+        uint8_t v = s.keydefs[k][b];
+        def.push_back(v < 0x20 || v == 0x7F || v == 0xFF ? ' ' : char(v));
+      }
+      std::string text = pc98::sjis_to_utf8(def);
+      int used = 0;
+      size_t p = 0;
+      while (p < text.size() && used < 6) {
+        size_t len = 1;
+        while (p + len < text.size() && (uint8_t(text[p + len]) & 0xC0) == 0x80) ++len;
+        char32_t uc = 0;
+        std::string g = text.substr(p, len);
+        // Width of this character: decode it back.
+        uint8_t b0 = uint8_t(g[0]);
+        if (len == 1) uc = b0;
+        else if (len == 2) uc = char32_t((b0 & 0x1F) << 6 | (g[1] & 0x3F));
+        else if (len == 3) uc = char32_t((b0 & 0x0F) << 12 | (g[1] & 0x3F) << 6 | (g[2] & 0x3F));
+        else uc = char32_t((b0 & 0x07) << 18 | (g[1] & 0x3F) << 12 | (g[2] & 0x3F) << 6 | (g[3] & 0x3F));
+        int w = char_width(uc);
+        if (used + w > 6) break;
+        Cell& cell = (*want)[size_t(fkey_row * pc98::kCols + col + used)];
+        cell = Cell{g, style_of(0xE5), uint8_t(w)};
+        if (w == 2) (*want)[size_t(fkey_row * pc98::kCols + col + used + 1)] = Cell{"", style_of(0xE5), 0};
+        used += w;
+        p += len;
+      }
+      for (; used < 6; ++used)
+        (*want)[size_t(fkey_row * pc98::kCols + col + used)] = Cell{" ", style_of(0xE5), 1};
+    }
+  }
+#ifdef VESKO_HAVE_PICTURE
+  std::array<pc98::CellGraphics, pc98::kCells> gfx;
+  pc98::graphics_cells(s, gfx.data());
+  for (int i = 0; i < pc98::kCells; ++i) {
+    Cell& cell = (*want)[size_t(i)];
+    const pc98::CellGraphics& g = gfx[size_t(i)];
+    if (cell.style & 0x80) continue;  // a reverse cell shows its own colour
+    if (g.background > 0) cell.style = uint8_t((cell.style & ~0x38) | ansi_of_digital(g.background) << 3);
+    if (g.pattern && cell.width == 1 && cell.glyph == " ") {
+      cell.glyph = utf8_of(g.pattern);
+      cell.style = uint8_t((cell.style & ~0x07) | ansi_of_digital(g.foreground > 0 ? g.foreground : 7));
+    }
+  }
+#endif
+}
+
+std::string TerminalScreen::frame(const pc98::MachineState& s) {
+  std::array<Cell, pc98::kCells> want;
+  build(s, &want);
+  std::string out;
+  std::array<bool, pc98::kCells> dirty{};
+  if (!valid_) {
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    dirty.fill(true);
+    sgr_ = -1;
+    cur_col_ = cur_row_ = -1;
+    cursor_state_ = -1;
+  } else {
+    for (int i = 0; i < pc98::kCells; ++i) dirty[size_t(i)] = !(want[size_t(i)] == shown_[size_t(i)]);
+    // A wide character is drawn whole: a change to either half redraws the
+    // pair, before and after.
+    for (int i = pc98::kCells - 1; i > 0; --i) {
+      const size_t u = size_t(i);
+      if (dirty[u] && (want[u].width == 0 || shown_[u].width == 0)) dirty[u - 1] = true;
+    }
+    for (int i = 0; i + 1 < pc98::kCells; ++i) {
+      const size_t u = size_t(i);
+      if (dirty[u] && (want[u].width == 2 || shown_[u].width == 2)) dirty[u + 1] = true;
+    }
+  }
+  bool cursor_hidden_for_draw = false;
+  for (int i = 0; i < pc98::kCells; ++i) {
+    const Cell& c = want[size_t(i)];
+    if (!dirty[size_t(i)] || c.width == 0) continue;
+    const int col = i % pc98::kCols, row = i / pc98::kCols;
+    if (!cursor_hidden_for_draw && cursor_state_ != 0 && valid_) {
+      out += "\x1b[?25l";  // no cursor flicker across the drawing
+      cursor_hidden_for_draw = true;
+    }
+    if (col != cur_col_ || row != cur_row_) move(out, col, row);
+    if (c.style != sgr_) {
+      sgr(out, c.style);
+      sgr_ = c.style;
+    }
+    out += c.glyph;
+    cur_col_ = col + c.width;
+    cur_row_ = row;
+    if (cur_col_ >= pc98::kCols) cur_col_ = -1;  // pending wrap: position unknown
+  }
+  shown_ = want;
+  // The cursor.
+  const int ccol = s.con.col < pc98::kCols ? s.con.col : pc98::kCols - 1;
+  const int crow = s.con.row < pc98::kRows ? s.con.row : pc98::kRows - 1;
+  if (ccol != cur_col_ || crow != cur_row_) {
+    move(out, ccol, crow);
+    cur_col_ = ccol;
+    cur_row_ = crow;
+  }
+  const int state = !s.con.cursor_visible ? 0 : s.con.cursor_blink ? 1 : 2;
+  if (state != cursor_state_ || cursor_hidden_for_draw || !valid_) {
+    if (state == 0) {
+      out += "\x1b[?25l";
+    } else {
+      if (state != cursor_state_) out += state == 1 ? "\x1b[1 q" : "\x1b[2 q";
+      out += "\x1b[?25h";
+    }
+    cursor_state_ = state;
+  }
+  valid_ = true;
+  return out;
+}
+
+// --- Keys ------------------------------------------------------------------
+
+namespace {
+
+bool csi_key(std::string_view params, char final, pc98::Key* k) {
+  int p1 = 0, p2 = 1;
+  size_t semi = params.find(';');
+  auto num = [](std::string_view v) {
+    int n = 0;
+    for (char c : v) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+      if (n > 1000) return -1;
+    }
+    return n;
+  };
+  p1 = num(params.substr(0, semi));
+  if (semi != std::string_view::npos) p2 = num(params.substr(semi + 1));
+  if (p1 < 0 || p2 < 0) return false;
+  const bool shift = p2 == 2;
+  using K = pc98::Key;
+  auto fkey = [&](int n) {
+    *k = K(int(shift ? K::SF1 : K::F1) + n - 1);
+    return true;
+  };
+  switch (final) {
+    case 'A': *k = K::Up; return true;
+    case 'B': *k = K::Down; return true;
+    case 'C': *k = K::Right; return true;
+    case 'D': *k = K::Left; return true;
+    case 'H': *k = shift ? K::ShiftHomeClr : K::HomeClr; return true;
+    case 'F': *k = K::Help; return true;
+    case 'P': return fkey(1);
+    case 'Q': return fkey(2);
+    case 'R': return fkey(3);
+    case 'S': return fkey(4);
+    case '~':
+      switch (p1) {
+        case 1: case 7: *k = shift ? K::ShiftHomeClr : K::HomeClr; return true;
+        case 2: *k = K::Ins; return true;
+        case 3: *k = K::Del; return true;
+        case 4: case 8: *k = K::Help; return true;
+        case 5: *k = K::RollDown; return true;  // Page Up
+        case 6: *k = K::RollUp; return true;    // Page Down
+        case 11: case 12: case 13: case 14: case 15: return fkey(p1 - 10);
+        case 17: case 18: case 19: case 20: case 21: return fkey(p1 - 11);
+        default: return false;
+      }
+    default:
+      return false;
+  }
+}
+
+size_t utf8_len(uint8_t b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<KeyEvent>* out) {
+  buf_.append(bytes);
+  parse(out, false);
+}
+
+void KeyDecoder::flush(std::vector<KeyEvent>* out) {
+  // What stands after a lone ESC when the pause came is typed as it is.
+  if (!buf_.empty() && buf_[0] == '\x1b') {
+    out->push_back({KeyEvent::Key, pc98::Key::Esc, "", 0});
+    buf_.erase(0, 1);
+  }
+  parse(out, true);
+  buf_.clear();
+}
+
+void KeyDecoder::parse(std::vector<KeyEvent>* out, bool final) {
+  size_t i = 0;
+  auto key = [&](pc98::Key k) { out->push_back({KeyEvent::Key, k, "", 0}); };
+  auto text = [&](std::string_view t) {
+    if (!out->empty() && out->back().kind == KeyEvent::Text) out->back().text += t;
+    else out->push_back({KeyEvent::Text, pc98::Key::Return, std::string(t), 0});
+  };
+  while (i < buf_.size()) {
+    const uint8_t b = uint8_t(buf_[i]);
+    if (b == 0x1B && !final) {
+      if (i + 1 >= buf_.size()) break;  // wait for the pause or more
+      const char n = buf_[i + 1];
+      if (n == '[') {
+        if (i + 2 < buf_.size() && buf_[i + 2] == '[') {  // Linux console F1-F5: ESC [ [ A-E
+          if (i + 3 >= buf_.size()) break;
+          char f = buf_[i + 3];
+          if (f >= 'A' && f <= 'E') key(pc98::Key(int(pc98::Key::F1) + (f - 'A')));
+          i += 4;
+          continue;
+        }
+        size_t j = i + 2;
+        while (j < buf_.size() && uint8_t(buf_[j]) >= 0x20 && uint8_t(buf_[j]) <= 0x3F) ++j;
+        if (j >= buf_.size()) {
+          if (j - i > 32) i = j;  // runaway sequence: drop it
+          break;
+        }
+        pc98::Key k;
+        if (csi_key(std::string_view(buf_).substr(i + 2, j - i - 2), buf_[j], &k)) key(k);
+        i = j + 1;  // an unknown sequence is swallowed whole
+        continue;
+      }
+      if (n == 'O') {
+        size_t j = i + 2;
+        while (j < buf_.size() && buf_[j] >= '0' && buf_[j] <= '9') ++j;
+        if (j >= buf_.size()) break;
+        pc98::Key k;
+        std::string params;
+        if (j > i + 2) params = "1;" + buf_.substr(i + 2, j - i - 2);
+        if (csi_key(params, buf_[j], &k)) key(k);
+        i = j + 1;
+        continue;
+      }
+      key(pc98::Key::Esc);  // ESC and then another key
+      ++i;
+      continue;
+    }
+    if (b == 0x1B) {
+      key(pc98::Key::Esc);
+      ++i;
+    } else if (b == kEmergencyByte) {
+      out->push_back({KeyEvent::Emergency, pc98::Key::Return, "", 0});
+      ++i;
+    } else if (b == 0x0D) {
+      key(pc98::Key::Return);
+      ++i;
+    } else if (b == 0x09) {
+      key(pc98::Key::Tab);
+      ++i;
+    } else if (b == 0x7F || b == 0x08) {
+      key(pc98::Key::Bs);
+      ++i;
+    } else if (b < 0x20) {
+      out->push_back({KeyEvent::Byte, pc98::Key::Return, "", b});
+      ++i;
+    } else {
+      size_t len = utf8_len(b);
+      if (len == 0) {
+        ++i;  // not UTF-8: dropped
+        continue;
+      }
+      if (i + len > buf_.size()) {
+        if (final) i = buf_.size();
+        break;
+      }
+      text(std::string_view(buf_).substr(i, len));
+      i += len;
+    }
+  }
+  buf_.erase(0, i);
+}
+
+// --- The frontend ----------------------------------------------------------
+
+namespace {
+
+struct termios g_saved;
+std::atomic<bool> g_raw{false};
+std::atomic<pid_t> g_run_group{0};
+char g_state_path[512];
+int g_signal_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_resized = 0;
+
+const char kLeave[] = "\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+void restore_terminal() {
+  if (!g_raw.exchange(false)) return;
+  ssize_t w = write(STDOUT_FILENO, kLeave, sizeof kLeave - 1);
+  (void)w;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+}
+
+void on_quit_signal(int sig) {
+  const char b = char(sig);
+  ssize_t w = write(g_signal_pipe[1], &b, 1);
+  (void)w;
+}
+
+void on_winch(int) { g_resized = 1; }
+
+void on_crash(int sig) {
+  // The host itself failed: give the terminal back and take the run along.
+  restore_terminal();
+  pid_t g = g_run_group.load();
+  if (g > 0) kill(-g, SIGKILL);
+  if (g_state_path[0]) unlink(g_state_path);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+bool terminal_size(int* cols, int* rows) {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return false;
+  *cols = ws.ws_col;
+  *rows = ws.ws_row;
+  return true;
+}
+
+bool send(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = write(STDOUT_FILENO, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    data.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool check_terminal(std::string* error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    *error = "standard input and output must be a terminal (or use --headless)";
+    return false;
+  }
+  int cols = 0, rows = 0;
+  if (!terminal_size(&cols, &rows)) {
+    *error = "cannot tell the size of the terminal";
+    return false;
+  }
+  if (cols < pc98::kCols || rows < pc98::kRows) {
+    *error = "the terminal has " + std::to_string(cols) + " x " + std::to_string(rows) +
+             " cells; the machine needs at least 80 x 25";
+    return false;
+  }
+  return true;
+}
+
+int run_terminal(Session& s, const OutputOptions& outputs) {
+  using Clock = std::chrono::steady_clock;
+  if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+  if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitMachine;
+  g_run_group = s.pid();
+  std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
+  tcgetattr(STDIN_FILENO, &g_saved);
+  struct termios raw = g_saved;
+  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  struct sigaction sa {};
+  sa.sa_handler = on_quit_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  sa.sa_handler = on_winch;
+  sigaction(SIGWINCH, &sa, nullptr);
+  sa.sa_handler = on_crash;
+  sa.sa_flags = SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  g_raw = true;
+  std::atexit(restore_terminal);
+  send("\x1b[?1049h\x1b[?7l");
+
+  TerminalScreen screen;
+  KeyDecoder keys;
+  uint32_t generation = s.state().generation.load() - 1;
+  uint32_t bells = s.state().bells.load();
+  bool small = false;
+  int status = 0;
+  const auto until = outputs.timeout > 0
+                         ? Clock::now() + std::chrono::microseconds(int64_t(outputs.timeout * 1e6))
+                         : Clock::time_point::max();
+  auto last_input = Clock::now();
+  auto last_frame = last_input;
+  bool done = false;
+  while (!done) {
+    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
+    poll(p, 2, keys.pending() ? 10 : 20);
+    if (p[1].revents & POLLIN) {
+      char sig = 0;
+      if (read(g_signal_pipe[0], &sig, 1) == 1) {
+        s.end();
+        status = 128 + sig;
+        break;
+      }
+    }
+    std::vector<KeyEvent> events;
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[512];
+      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0 && errno != EINTR && errno != EAGAIN) {  // the terminal went away
+        s.end();
+        status = 128 + SIGHUP;
+        break;
+      }
+      if (n > 0) {
+        keys.feed(std::string_view(buf, size_t(n)), &events);
+        last_input = Clock::now();
+      }
+    }
+    if (keys.pending() && Clock::now() - last_input > std::chrono::milliseconds(40))
+      keys.flush(&events);
+    pc98::MachineState& st = s.state();
+    bool full = false;
+    for (const KeyEvent& e : events) {
+      bool ok = true;
+      switch (e.kind) {
+        case KeyEvent::Emergency:
+          s.end();
+          status = kExitEmergency;
+          done = true;
+          break;
+        case KeyEvent::Key: ok = pc98::kbd_put_key(st, e.key); break;
+        case KeyEvent::Text: ok = pc98::kbd_put_utf8(st, e.text); break;
+        case KeyEvent::Byte: ok = pc98::kbd_put_bytes(st, &e.byte, 1); break;
+      }
+      if (!ok) full = true;
+      if (done) break;
+    }
+    if (done) break;
+    if (full) send("\a");  // the keyboard buffer is full, or the character has no code
+    if (g_resized) {
+      g_resized = 0;
+      int cols = 0, rows = 0;
+      terminal_size(&cols, &rows);
+      small = cols < pc98::kCols || rows < pc98::kRows;
+      screen.invalidate();
+      if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
+      generation = st.generation.load() - 1;
+    }
+    // A change shows at once when its writer marked it; a write straight
+    // into the planes that did not shows within a tenth of a second.
+    const uint32_t g = st.generation.load();
+    const auto now = Clock::now();
+    if (!small && (g != generation || now - last_frame > std::chrono::milliseconds(100))) {
+      generation = g;
+      last_frame = now;
+      const std::string f = screen.frame(st);
+      if (!f.empty()) send(f);
+    }
+    const uint32_t b = st.bells.load();
+    if (b != bells) {
+      for (uint32_t k = 0; k < std::min<uint32_t>(b - bells, 3); ++k) send("\a");
+      bells = b;
+    }
+    if (!s.running()) {
+      status = s.exit_status().value_or(0);
+      break;
+    }
+    if (Clock::now() > until) {
+      s.end();
+      status = kExitTimeout;
+      break;
+    }
+  }
+  if (s.running()) s.end();
+  restore_terminal();
+  std::string err;
+  if (!outputs.text_dump.empty() && !write_file(outputs.text_dump, s.text_dump(), &err))
+    std::fprintf(stderr, "pc98: %s\n", err.c_str());
+  if (!outputs.report.empty() && !write_file(outputs.report, s.report_json(), &err))
+    std::fprintf(stderr, "pc98: %s\n", err.c_str());
+  if (!outputs.screenshot.empty() && !write_screenshot(s, outputs.screenshot, &err))
+    std::fprintf(stderr, "pc98: %s\n", err.c_str());
+  if (status == kExitEmergency) std::fprintf(stderr, "pc98: the run was ended with Ctrl+]\n");
+  return status;
+}
+
+}  // namespace pc98host

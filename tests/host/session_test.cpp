@@ -1,0 +1,253 @@
+// End-to-end runs of the machine's own demo program through the Session API
+// and through the `pc98` command, and the command's refusals.
+#include "host/session.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "host/frontends.h"
+
+extern char** environ;
+
+namespace {
+
+using pc98host::Session;
+using pc98host::TempDataDir;
+using pc98host::Wait;
+
+std::string bin_dir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string p(buf, size_t(n > 0 ? n : 0));
+  return p.substr(0, p.rfind('/'));
+}
+
+struct Result {
+  int status = -1;
+  std::string err;
+};
+
+// Runs the pc98 command in dir with the given arguments.
+Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
+  std::string cmd = bin_dir() + "/pc98";
+  // The runs' log goes to a folder of the tests, not into the home folder.
+  setenv("XDG_STATE_HOME",
+         (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
+  std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
+  args.insert(args.begin(), cmd);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, stdin_file.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  pid_t pid;
+  Result r;
+  if (posix_spawn(&pid, cmd.c_str(), &fa, nullptr, argv.data(), environ) != 0) return r;
+  posix_spawn_file_actions_destroy(&fa);
+  int ws = 0;
+  waitpid(pid, &ws, 0);
+  r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  if (FILE* f = fopen(errfile.c_str(), "r")) {
+    char buf[4096];
+    size_t n = fread(buf, 1, sizeof buf, f);
+    r.err.assign(buf, n);
+    fclose(f);
+  }
+  unlink(errfile.c_str());
+  return r;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> v;
+  for (auto& e : std::filesystem::directory_iterator(dir)) v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+pc98host::Options quiet() {
+  pc98host::Options o;
+  o.log_path = "/dev/null";
+  return o;
+}
+
+TEST(Session, DemoEchoesTypedTextAndEndsOnEsc) {
+  TempDataDir dir;
+  std::string err;
+  auto run = Session::start("PC98DEMO", {}, dir.path(), quiet(), &err);  // letter case ignored
+  ASSERT_TRUE(run) << err;
+  ASSERT_EQ(run->wait_idle(), Wait::Idle);
+  EXPECT_EQ(run->waiting_program(), "PC98DEMO");  // as it was started
+  EXPECT_EQ(run->row(0).substr(0, 12), "PC-98 デモ");
+  ASSERT_TRUE(run->type("ab患者"));
+  ASSERT_EQ(run->wait_idle(), Wait::Idle);
+  EXPECT_EQ(run->row(2), "> ab患者");
+  EXPECT_EQ(run->cell(4, 2), 0x3514);  // 患 is JIS 3435h: j1 - 20h low, j2 high
+  EXPECT_EQ(run->cell(5, 2), 0x3594);
+  EXPECT_EQ(run->cursor_col(), 8);
+  EXPECT_EQ(run->cursor_row(), 2);
+  ASSERT_TRUE(run->key(pc98::Key::Esc));
+  EXPECT_EQ(run->wait_end(), 0);
+  EXPECT_EQ(run->wait_idle(), Wait::Ended);
+  EXPECT_TRUE(names_in(dir.path()).empty());  // nothing of the data directory touched
+}
+
+TEST(Session, SecondRunInTheSameDataDirectoryIsRefused) {
+  TempDataDir dir;
+  std::string err;
+  auto first = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(first) << err;
+  pc98host::StartFailure why;
+  auto second = Session::start("pc98demo", {}, dir.path() + "/.", quiet(), &err, &why);
+  EXPECT_FALSE(second);
+  EXPECT_EQ(why, pc98host::StartFailure::Locked);
+  EXPECT_NE(err.find("another run"), std::string::npos) << err;
+  Result r = run_pc98(dir.path(), {"--headless", "--keys", "/dev/null", "--", "pc98demo"});
+  EXPECT_EQ(r.status, pc98host::kExitLocked) << r.err;
+  first.reset();  // the run ends, the lock goes with it
+  auto third = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  EXPECT_TRUE(third) << err;
+}
+
+TEST(Session, ReportHoldsExactlyTheListedKeys) {
+  TempDataDir dir;
+  std::string err;
+  auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(run) << err;
+  ASSERT_EQ(run->wait_idle(), Wait::Idle);
+  std::string j = run->report_json();
+  std::vector<std::string> keys;
+  for (size_t p = 0; (p = j.find("\n  \"", p)) != std::string::npos; ++p)
+    keys.push_back(j.substr(p + 4, j.find('"', p + 4) - p - 4));
+  EXPECT_EQ(keys, (std::vector<std::string>{"ended", "exit_status", "bells", "waiting_program",
+                                            "line_mode", "function_key_line", "cursor",
+                                            "key_definitions", "frontend_calls", "attributes"}));
+  EXPECT_NE(j.find("\"ended\": false"), std::string::npos);
+  EXPECT_NE(j.find("\"exit_status\": null"), std::string::npos);
+  EXPECT_NE(j.find("\"waiting_program\": \"pc98demo\""), std::string::npos);
+  EXPECT_NE(j.find("\"cursor\": [2, 2]"), std::string::npos) << j;
+  // 31 key definitions, 25 attribute rows of 160 hex digits.
+  size_t kd = j.find("\"key_definitions\": [");
+  std::string defs = j.substr(kd, j.find(']', kd) - kd);
+  EXPECT_EQ(std::count(defs.begin(), defs.end(), '"'), 2 + 31 * 2);
+  size_t at = j.find("\"attributes\": [");
+  EXPECT_EQ(j.find(std::string(160, 'x'), at), std::string::npos);
+  size_t rows = 0;
+  for (size_t p = j.find("\n    \"", at); p != std::string::npos; p = j.find("\n    \"", p + 1)) {
+    EXPECT_EQ(j.find('"', p + 6) - (p + 6), 160u);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 25u);
+}
+
+TEST(Session, OptionsReachTheMachine) {
+  TempDataDir dir;
+  std::string err;
+  pc98host::Options o = quiet();
+  o.faults = {"write:VESKO060.dat:2+", "exec:VESKO080"};
+  o.fail_alloc = true;
+  o.fep = pc98host::Fep::Atok5;
+  auto run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  const pc98::MachineState& s = run->state();
+  EXPECT_EQ(s.faults.count, 2u);
+  EXPECT_EQ(s.faults.fail_alloc, 1u);
+  EXPECT_EQ(s.fep.signature, 1);
+  EXPECT_EQ(std::string(s.printer.path), run->data_dir() + "/printer.out");
+  EXPECT_EQ(std::string(s.paths.bin_dir), bin_dir());
+  EXPECT_TRUE(std::filesystem::equivalent(s.paths.share_dir, bin_dir() + "/../share/vesko"));
+  EXPECT_EQ(std::string(s.paths.log_path), "/dev/null");
+  // The state file is private and outside the data directory; it goes with the run.
+  const std::string state = run->state_path();
+  EXPECT_EQ(state.rfind(run->data_dir(), 0), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  run.reset();
+  EXPECT_FALSE(std::filesystem::exists(state));
+}
+
+TEST(Command, HeadlessRunWritesDumpAndReport) {
+  TempDataDir dir;
+  std::string work = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + "-out";
+  std::filesystem::create_directory(work);
+  std::string script = work + "/keys.txt";
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}" +
+                                                 (pc98host::pictures_available() ? "{shot " + work + "/mid.png}" : "") +
+                                                 "yz{BS}\n{F5}", nullptr));
+  // f-5 sends its default definition: the demo ends on it.
+  Result r = run_pc98(dir.path(), {"--headless", "--keys", script, "--text-dump", work + "/dump.txt",
+                                   "--report", work + "/report.json", "--", "pc98demo"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto slurp = [](const std::string& path) {
+    std::string s;
+    if (FILE* f = fopen(path.c_str(), "r")) {
+      char buf[16384];
+      s.assign(buf, fread(buf, 1, sizeof buf, f));
+      fclose(f);
+    }
+    return s;
+  };
+  std::string mid = slurp(work + "/mid.txt");
+  EXPECT_EQ(std::count(mid.begin(), mid.end(), '\n'), 25);
+  EXPECT_NE(mid.find("\n\n> x\n"), std::string::npos) << mid;
+  if (pc98host::pictures_available()) {
+    EXPECT_EQ(slurp(work + "/mid.png").substr(1, 3), "PNG");
+  }
+  std::string report = slurp(work + "/report.json");
+  EXPECT_NE(report.find("\"ended\": true"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"exit_status\": 0"), std::string::npos);
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  std::filesystem::remove_all(work);
+}
+
+TEST(Command, BadInputGetsAClearMessageAndItsStatus) {
+  TempDataDir dir;
+  std::string bad = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + ".keys";
+  ASSERT_TRUE(pc98host::write_file(bad, "abc\n{NOPE}", nullptr));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--frobnicate", "pc98demo"}, pc98host::kExitUsage, "unknown option --frobnicate"},
+      {{"--headless"}, pc98host::kExitUsage, "no program"},
+      {{"--fep", "vje", "pc98demo"}, pc98host::kExitUsage, "--fep takes"},
+      {{"--headless", "--keys", "/dev/null", "--fault", "bogus", "pc98demo"}, pc98host::kExitUsage, "--fault bogus"},
+      {{"--timeout", "soon", "--headless", "--keys", "/dev/null", "pc98demo"}, pc98host::kExitUsage, "--timeout"},
+      {{"--keys", "/dev/null", "pc98demo"}, pc98host::kExitUsage, "--keys needs --headless"},
+      {{"--headless", "--keys", bad, "pc98demo"}, pc98host::kExitBadScript, "line 2: unknown token {NOPE}"},
+      {{"--headless", "--keys", "/nonexistent/keys", "pc98demo"}, pc98host::kExitBadScript, "cannot read"},
+      {{"--headless", "--keys", "/dev/null", "nosuchprogram"}, pc98host::kExitNoProgram, "no program named nosuchprogram"},
+      {{"pc98demo"}, pc98host::kExitTerminal, "terminal"},  // standard input is /dev/null
+  };
+  for (const auto& c : cases) {
+    Result r = run_pc98(dir.path(), c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(names_in(dir.path()).empty());
+  std::filesystem::remove(bad);
+}
+
+TEST(Command, TimeoutHasItsOwnStatus) {
+  TempDataDir dir;
+  std::string script = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + ".keys";
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}", nullptr));
+  Result ok = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "20", "pc98demo"});
+  EXPECT_EQ(ok.status, 0) << ok.err;  // idle at the end of the script: the run is ended
+  // A program of PATH that never waits for a key: the run never comes to rest.
+  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.3", "sleep", "30"});
+  EXPECT_EQ(late.status, pc98host::kExitTimeout) << late.err;
+  std::filesystem::remove(script);
+}
+
+}  // namespace
