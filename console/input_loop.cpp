@@ -3,9 +3,6 @@
 // back to the menu at the end.
 #include "console/input_loop.h"
 
-#include <climits>
-#include <cstdlib>
-
 #include "console/mjinl.h"
 #include "pc98/charset.h"
 #include "pc98/dos.h"
@@ -13,19 +10,6 @@
 namespace mjinl {
 
 namespace dos = pc98::dos;
-
-void blank_fill(char* text, int len) {
-  int j = 0;
-  while (j < len && text[j] != 0) ++j;
-  for (; j < len; ++j) text[j] = ' ';
-}
-
-int leading_number(const char* text) {
-  long n = std::strtol(text, nullptr, 10);
-  if (n > INT_MAX) return INT_MAX;
-  if (n < INT_MIN) return INT_MIN;
-  return int(n);
-}
 
 int nyuryoku(FieldTable t, const LoopHooks& h, int start) {
   int i = start;

@@ -389,14 +389,12 @@ bool Session::key(pc98::Key k, double timeout) {
 }
 
 bool Session::put_bytes(std::string_view bytes, double timeout) {
-  for (char c : bytes) {
-    if (!running()) return false;
-    put_mark_ = state().run.idle_wake.load();
-    put_pending_ = true;
-    uint8_t b = uint8_t(c);
-    if (!pc98::kbd_put_bytes(state(), &b, 1) || !wait_consumed(timeout)) return false;
-  }
-  return true;
+  if (!running()) return false;
+  put_mark_ = state().run.idle_wake.load();
+  put_pending_ = true;
+  if (!pc98::kbd_put_bytes(state(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+    return false;
+  return wait_consumed(timeout);
 }
 
 bool Session::type(std::string_view utf8, double timeout) {

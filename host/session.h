@@ -83,6 +83,8 @@ class Session {
   // first.
   bool key(pc98::Key k, double timeout = 10);
   bool type(std::string_view utf8, double timeout = 10);  // Shift-JIS through CP932
+  // put_bytes puts its bytes in one piece, as the keyboard puts a special
+  // key's definition, so that a program sees e.g. FFh and its code together.
   bool put_bytes(std::string_view bytes, double timeout = 10);
 
   // Idle: a program of the run waits for a key (a no-wait read found nothing
