@@ -153,6 +153,9 @@ class Registry {
       if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return dir.read(e.path().filename());
     return std::nullopt;
   }
+  std::vector<std::optional<std::string>> all_files() const {
+    return {file("VESKO060.dat"), file("VESKO061.dat"), file("VESKO080.dat"), file("VESKO081.dat")};
+  }
   std::vector<PatientRecord> patients() const { return records_in(file("VESKO060.dat").value_or("")); }
 };
 
