@@ -125,6 +125,11 @@ void show_file_error_again() {
   if (const char* msg = records::last_file_error()) print(1, kMessageRow, msg, 40);
 }
 
+void blank_field(int f) {
+  static constexpr char kBlanks[kFieldBytes] = "                                                             ";
+  print(field_tbl[f].column, field_tbl[f].row, kBlanks, field_tbl[f].length);
+}
+
 void empty_buffers() {
   for (auto& b : field_buf) b[0] = 0;
 }
@@ -320,6 +325,9 @@ void hyoji(int32_t pos) {
   }
   shown_record_no = rec.record_no();
   for (int f = 0; f < kFields; ++f) {
+    // A field this patient never filled must not show the text of the
+    // patient shown before.
+    blank_field(f);
     print(field_tbl[f].column, field_tbl[f].row, field_buf[f], field_tbl[f].length);
     if (f == kSex || f == kInout) show_label(f);
     if (f == kOccupation || f == kDisease || f == kDepartment) {
@@ -445,10 +453,7 @@ void duz_kaki(int32_t record_no) {
 void sakujo() {
   records::clear_file_error();
   if (found_patient == 0) {
-    char blanks[kFieldBytes];
-    std::memset(blanks, ' ', sizeof blanks - 1);
-    blanks[sizeof blanks - 1] = 0;
-    for (const auto& f : field_tbl) print(f.column, f.row, blanks, f.length);
+    for (int f = 0; f < kFields; ++f) blank_field(f);
     empty_buffers();
     return;
   }

@@ -244,6 +244,16 @@ TEST_F(RegistryTest, UpdateAndCodesStayUnique) {
   ASSERT_TRUE(key(Key::F1));
   EXPECT_EQ(message(), " そのコードでは登録できません");
   EXPECT_EQ(*file("VESKO060.dat"), before);
+
+  // A patient shown after another shows nothing of the other's.
+  ASSERT_TRUE(run->key(Key::HomeClr));
+  ASSERT_TRUE(code("C001"));
+  EXPECT_EQ(field(9, 8), "Q7");
+  ASSERT_TRUE(key(Key::Up));
+  ASSERT_TRUE(run->key(Key::HomeClr));
+  ASSERT_TRUE(code("C002"));
+  EXPECT_EQ(field(5), "二郎");
+  EXPECT_EQ(field(9, 8), "");
 }
 
 // Deleting: f-3 with nobody chosen clears the form; N keeps the patient,
