@@ -30,7 +30,7 @@ bool with_patients(Registry& r, int n) {
   r.masters();
   std::vector<Patient> ps;
   for (int i = 0; i < n; ++i) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "%04d", 2 * i);
     ps.push_back({.code = code, .name = "患者" + std::to_string(i), .record_no = i});
   }

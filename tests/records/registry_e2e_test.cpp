@@ -123,7 +123,7 @@ TEST_F(RegistryTest, PickListPagesAndEscBeginsANewPatient) {
   masters();
   std::vector<Patient> ps;
   for (int i = 0; i < 14; ++i) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "B%03d", 10 * i);
     ps.push_back({.code = code, .name = "患者" + std::to_string(i), .record_no = i});
   }
@@ -305,7 +305,7 @@ TEST_F(RegistryTest, HundredPatientLimit) {
   masters();
   std::vector<Patient> ps;
   for (int i = 0; i < 100; ++i) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "%04d", i);
     ps.push_back({.code = code, .name = "N" + std::to_string(i), .record_no = i});
   }
