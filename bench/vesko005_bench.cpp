@@ -1,5 +1,6 @@
-// Figures of the form display program, one "name: value unit" line each: the
-// drawing of the largest installed form (the most boxes) by VESKO005.
+// Figures of the form display program, one "name: value unit" line each, on
+// the largest installed form (the most boxes): its drawing by VESKO005's
+// routines, and a whole run of the program on the headless machine.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +14,40 @@
 #include "formview/vesko005.h"
 #include "pc98/firmware.h"
 #include "pc98/machine.h"
+#include "host/session.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+double median(std::vector<double> t) {
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// From the start of the program to its end, with the form on the screen.
+bool whole_run(const std::string& form) {
+  pc98host::Options quiet;
+  quiet.log_path = "/dev/null";
+  std::vector<double> t;
+  for (int i = 0; i < 21; ++i) {
+    pc98host::TempDataDir dir;
+    std::string err;
+    const auto a = std::chrono::steady_clock::now();
+    auto run = pc98host::Session::start("VESKO005", {form}, dir.path(), quiet, &err);
+    if (!run || run->wait_end() != 0) {
+      std::fprintf(stderr, "vesko005_bench: VESKO005 %s did not run: %s\n", form.c_str(),
+                   err.c_str());
+      return false;
+    }
+    const auto b = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+  }
+  std::printf("vesko005_run_largest_form: %.2f ms\n", median(t));
+  return true;
+}
+
+}  // namespace
 
 int main() {
   std::string largest;
@@ -39,6 +72,7 @@ int main() {
   std::strncpy(m->state().paths.share_dir, VESKO_SHARE_DIR, sizeof m->state().paths.share_dir - 1);
   const fs::path data = fs::temp_directory_path() / ("vesko005-bench-" + std::to_string(getpid()));
   fs::create_directories(data);
+  const fs::path old_cwd = fs::current_path();
   fs::current_path(data);
   const std::string tail = " " + largest;
   std::vector<double> t;
@@ -48,8 +82,9 @@ int main() {
     const auto b = std::chrono::steady_clock::now();
     t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
   }
-  std::sort(t.begin(), t.end());
-  std::printf("vesko005_draw_largest_form: %.2f ms\n", t[t.size() / 2]);
+  std::printf("vesko005_draw_largest_form: %.2f ms\n", median(t));
+  fs::current_path(old_cwd);
   fs::remove_all(data);
+  if (!whole_run(largest)) return 1;
   return 0;
 }

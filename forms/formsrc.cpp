@@ -214,8 +214,14 @@ class Compiler {
       return failed(fail, no, 1, "field COL ROW WIDTH[xHEIGHT] what lies there");
     if (d.col < 0 || d.col + d.width > kFormCols || d.row < 0 || d.row + d.height > kFormRows)
       return failed(fail, no, 1, "the field lies outside the form");
-    const auto at = line.find(w[3]);
-    d.what = std::string(line.substr(line.find_first_not_of(" \t", at + w[3].size())));
+    // What lies there: the rest of the line after the fourth word.
+    size_t at = 0;
+    for (int k = 0; k < 4; ++k) {
+      at = line.find_first_not_of(" \t", at);
+      at = line.find_first_of(" \t", at);
+    }
+    at = line.find_first_not_of(" \t", at);
+    d.what = at == std::string_view::npos ? "" : std::string(line.substr(at));
     out_->fields.push_back(std::move(d));
     return true;
   }

@@ -78,31 +78,29 @@ void set_vectors() {
     m.ww(0, uint16_t(vec * 4), off);
     m.ww(0, uint16_t(vec * 4 + 2), seg);
   };
+  // The firmware's entry table at F990h:0006h, 4 bytes an entry, the offset
+  // of the routine in its first word; entry 16 serves CEh.
   for (int k = 0; k < 16; ++k)
     set(uint8_t(0xA0 + k), pc98::kFirmwareSeg, m.rw(pc98::kFirmwareSeg, uint16_t(0x0006 + 4 * k)));
-  set(0xCE, pc98::kFirmwareSeg, m.rw(pc98::kFirmwareSeg, 0x0046));
+  set(0xCE, pc98::kFirmwareSeg, m.rw(pc98::kFirmwareSeg, 0x0006 + 4 * 16));
   const FarAddr stub = iret_stub();
   set(0xC5, stub.seg, stub.off);
 }
 
+// The name is the command tail after its first character, taken unchanged,
+// then a blank, a NUL and "$" for printing.
 void copy_name(const char* tail) {
   std::memset(name_buf, 0, sizeof name_buf);
-  name_too_long = false;
-  size_t& len = name_len;
-  len = 0;
-  if (tail && tail[0]) {
-    const char* name = tail + 1;
-    len = std::strlen(name);
-    if (len > size_t(kMaxNameChars)) {
-      // Refused rather than cut: a cut name could open another file.
-      name_too_long = true;
-      len = kMaxNameChars;
-    }
-    std::memcpy(name_buf, name, len);
-  }
-  name_buf[len] = ' ';
-  name_buf[len + 1] = '\0';
-  name_buf[len + 2] = '$';
+  const char* name = tail && tail[0] ? tail + 1 : "";
+  name_len = std::strlen(name);
+  // A name that does not fit is refused rather than cut: a cut name could
+  // open another file. Its first characters are still printed.
+  name_too_long = name_len > size_t(kMaxNameChars);
+  if (name_too_long) name_len = kMaxNameChars;
+  std::memcpy(name_buf, name, name_len);
+  name_buf[name_len] = ' ';
+  name_buf[name_len + 1] = '\0';
+  name_buf[name_len + 2] = '$';
 }
 
 // Reads n bytes of the file into the form buffers at offset at. A short read

@@ -59,7 +59,8 @@ TEST(FormCompiler, AttributesBoxesAndFields) {
       "box 2 3 4 5 7 yellow outline\n"
       "box 0 0 0 0 green black checker\n"
       "box 1 1 1 1 0 0 dots\n"
-      "field 10 4 3x2 the code field\n");
+      "field 10 4 3x2 the code field\n"
+      "field 1 1 1 x 1\n");
   const auto& f = src.form;
   EXPECT_EQ(f.line_mode, 0x0014);
   EXPECT_EQ(f.attr(3, 1), 0x45);
@@ -76,10 +77,11 @@ TEST(FormCompiler, AttributesBoxesAndFields) {
     EXPECT_EQ(f.form_box[i].fill_color, want[i].fill_color);
     EXPECT_EQ(f.form_box[i].fill_kind, want[i].fill_kind);
   }
-  ASSERT_EQ(src.fields.size(), 1u);
+  ASSERT_EQ(src.fields.size(), 2u);
   EXPECT_EQ(src.fields[0].width, 3);
   EXPECT_EQ(src.fields[0].height, 2);
   EXPECT_EQ(src.fields[0].what, "the code field");
+  EXPECT_EQ(src.fields[1].what, "x 1");
 }
 
 TEST(FormCompiler, RefusesTextThatDoesNotFitNamingLineAndColumn) {

@@ -10,6 +10,7 @@
 
 #include "formview/screen_form.h"
 #include "host/session.h"
+#include "pc98/keyboard.h"
 #include "pc98/picture.h"
 
 namespace {
@@ -56,8 +57,9 @@ TEST(Vesko005EndToEnd, AMissingFormIsReportedAndAKeyContinues) {
   ASSERT_EQ(run->wait_idle(), pc98host::Wait::Idle);
   EXPECT_EQ(run->row(0), "nosuch.scr");
   EXPECT_EQ(run->row(8), std::string(24, ' ') + "  ファイル関係のエラーです。何かキーを押して下さい");
-  ASSERT_TRUE(run->put_bytes("\xFF\x01"));  // a special key of the run: both bytes are taken
+  run->key(pc98::Key::F1);  // two bytes, ESC "S": both are taken
   ASSERT_EQ(run->wait_end(), 0);
+  EXPECT_TRUE(pc98::kbd_empty(run->state()));
   EXPECT_EQ(run->row(8), "");
   EXPECT_EQ(run->line_mode(), 25);
 }
@@ -77,6 +79,8 @@ TEST(Vesko005EndToEnd, ScreenshotsOfTheTwelveForms) {
     ASSERT_TRUE(run);
     ASSERT_EQ(run->wait_end(), 0) << "a message waits for a key";
     EXPECT_EQ(run->line_mode(), installed(name).is_25_line() ? 25 : 20);
+    // In the suite the start program has hidden the function-key line.
+    run->state().con.fkey_line_shown = 0;
     std::string err;
     EXPECT_TRUE(pc98::write_screenshot(run->state(), (out / (std::string(name) + ".png")).string(),
                                        &err))

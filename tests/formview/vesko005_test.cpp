@@ -35,6 +35,7 @@ const char* kMessage = "  ファイル関係のエラーです。何かキーを
 struct Outcome {
   bool waited = false;
   std::string rows[25];  // the text screen while the program waited for a key
+  uint8_t attrs[25][80] = {};
 };
 
 class Vesko005 : public ::testing::Test {
@@ -83,7 +84,10 @@ class Vesko005 : public ::testing::Test {
     while (!done && std::chrono::steady_clock::now() < until) {
       if (!r.waited && s().run.waiting.load()) {
         r.waited = true;
-        for (int row = 0; row < 25; ++row) r.rows[row] = pc98::row_to_utf8(s(), row);
+        for (int row = 0; row < 25; ++row) {
+          r.rows[row] = pc98::row_to_utf8(s(), row);
+          for (int c = 0; c < 80; ++c) r.attrs[row][c] = uint8_t(attr(c, row));
+        }
         pc98::kbd_put_bytes(s(), keys.data(), keys.size());
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -286,19 +290,10 @@ TEST_F(Vesko005, AnAbsentFileIsReportedAndBothBytesOfASpecialKeyAreTaken) {
 }
 
 TEST_F(Vesko005, TheMessageIsRedAtRow9Column25) {
-  std::vector<uint8_t> attrs;
-  std::atomic<bool> done{false};
-  std::thread t([&] {
-    pc98::set_current(m_.get());
-    v5::form_start(" nosuch.scr");
-    done = true;
-  });
-  while (!s().run.waiting.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  for (int c = 24; c < 74; ++c) attrs.push_back(uint8_t(attr(c, 8)));
-  const uint8_t key = 'a';
-  pc98::kbd_put_bytes(s(), &key, 1);
-  t.join();
-  for (size_t i = 0; i < attrs.size(); ++i) EXPECT_EQ((attrs[i] >> 5) & 7, 2) << i;  // red
+  const Outcome r = run(" nosuch.scr", {'a'});
+  ASSERT_TRUE(r.waited);
+  for (int c = 24; c < 74; ++c) EXPECT_EQ((r.attrs[8][c] >> 5) & 7, 2) << c;  // red
+  EXPECT_EQ((r.attrs[0][0] >> 5) & 7, 7) << "the name in the normal colour";
 }
 
 TEST_F(Vesko005, ReadAndCloseFailures) {

@@ -101,6 +101,21 @@ TEST(Session, DemoEchoesTypedTextAndEndsOnEsc) {
   EXPECT_TRUE(names_in(dir.path()).empty());  // nothing of the data directory touched
 }
 
+TEST(Session, PlaysKeyScripts) {
+  TempDataDir dir;
+  std::string err;
+  auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(run) << err;
+  ASSERT_TRUE(run->play("{idle}12{BS}3{{{idle}{dump " + dir.file("d.txt") + "}", 10, &err)) << err;
+  EXPECT_EQ(run->row(2), "> 13{");
+  EXPECT_NE(dir.read("d.txt").value_or("").find("> 13{\n"), std::string::npos);
+  EXPECT_FALSE(run->play("{idle}{F11}", 10, &err));
+  EXPECT_NE(err.find("unknown token {F11}"), std::string::npos) << err;
+  EXPECT_EQ(run->row(2), "> 13{");  // nothing of a bad script is typed
+  ASSERT_TRUE(run->play("{ESC}{idle}", 10, &err)) << err;
+  EXPECT_EQ(run->wait_end(), 0);
+}
+
 TEST(Session, SecondRunInTheSameDataDirectoryIsRefused) {
   TempDataDir dir;
   std::string err;
@@ -205,6 +220,16 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string report = slurp(work + "/report.json");
   EXPECT_NE(report.find("\"ended\": true"), std::string::npos) << report;
   EXPECT_NE(report.find("\"exit_status\": 0"), std::string::npos);
+  EXPECT_NE(report.find("\"waiting_program\": null"), std::string::npos);
+  // The script from standard input; the run is ended at its end.
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}日本{idle}", nullptr));
+  r = run_pc98(dir.path(), {"--headless", "--keys", "-", "--text-dump", work + "/dump.txt", "--report",
+                            work + "/report.json", "pc98demo"}, script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(work + "/dump.txt").find("\n\n> 日本\n"), std::string::npos);
+  report = slurp(work + "/report.json");
+  EXPECT_NE(report.find("\"ended\": false"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"exit_status\": null"), std::string::npos);
   EXPECT_TRUE(names_in(dir.path()).empty());
   std::filesystem::remove_all(work);
 }
