@@ -178,10 +178,16 @@ void ix_write(int32_t n) {
 }
 
 void read_file() {
-  int32_t got = records::read_patient_file(DAT_BUF, patient_count);
+  bool more = false;
+  int32_t got = records::read_patient_file(DAT_BUF, patient_count, &more);
   if (got != patient_count) {
     stored_not_loaded = true;
     patient_count = got;
+  } else if (more) {
+    // More patients are stored than the count file says (its last rewrite
+    // failed): a rewrite from the table would drop them.
+    records::file_error(sj("患者インデックスファイルが異常です"));
+    stored_not_loaded = true;
   }
 }
 
