@@ -31,7 +31,6 @@ constexpr int kNameColumn = 17;
 constexpr int kHeaderRow = 3;
 constexpr int kFirstGridRow = 4;
 constexpr int kMotionColumn = 32, kMotionLen = 16;
-constexpr int kDateLen = 8;
 constexpr uint16_t kCellMask = 0xFFFD;  // every exit key but HELP
 constexpr int16_t VALUE_LIMIT = 360;
 
