@@ -492,15 +492,22 @@ void sakujo() {
 
 // --- The input loop ----------------------------------------------------------------
 
-int func_proc(int key, int f) {
-  // The '1'/'2' fields are checked before any function key acts.
-  if (f == kSex || f == kInout) {
-    if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
-      err_msg(sj("1 2 を入力して下さい"));
-      return kFuncStay;
-    }
-    show_label(f);
+namespace {
+
+// The '1'/'2' fields are checked before any function key acts.
+bool check_before_keys(int f, int /*key*/) {
+  if (f != kSex && f != kInout) return true;
+  if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
+    err_msg(sj("1 2 を入力して下さい"));
+    return false;
   }
+  show_label(f);
+  return true;
+}
+
+}  // namespace
+
+int func_proc(int key, int /*field*/) {
   if (key == exit_fkey(1)) {
     touroku();
     return kFuncRestart;
@@ -565,8 +572,9 @@ void nyuryoku() {
   mjinl::LoopHooks hooks;
   hooks.text = text_of;
   hooks.prepare = prepare;
-  hooks.check = field_proc;
-  hooks.check_before_keys = false;  // f-1, f-3 and f-5 act before lookups and date tests
+  hooks.check_before_keys = check_before_keys;
+  // f-1, f-3 and f-5 act before the lookups and the date tests.
+  hooks.check_after_keys = field_proc;
   hooks.func_proc = func_proc;
   mjinl::nyuryoku(field_tbl, hooks);
 }
