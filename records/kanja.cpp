@@ -191,6 +191,8 @@ void read_file() {
   }
 }
 
+void comsort(int32_t n) { records::comsort(DAT_BUF, n, sizeof(PatientRecord)); }
+
 bool write_file() {
   dos::File* fp = dos::fopen("VESKO060.dat", "wb");
   if (fp == nullptr) {
@@ -287,10 +289,12 @@ void begin_new_patient() {
 
 }  // namespace
 
+int32_t kensa(const char* key) { return records::kensa(DAT_BUF, patient_count, key, &found_patient); }
+
 void kensaku() {
   records::show_search_key(field_buf[kCode], S, kColumn, field_tbl[kCode].row,
                            field_tbl[kCode].length);
-  int32_t pos = records::kensa(DAT_BUF, patient_count, S, &found_patient);
+  int32_t pos = kensa(S);
   if (found_patient != 0) {
     hyoji(pos);
     return;
@@ -430,7 +434,7 @@ void touroku() {
     duz_kaki(shown_record_no);
   }
   fields_to_record(DAT_BUF[i]);
-  records::comsort(DAT_BUF, patient_count, sizeof(PatientRecord));
+  comsort(patient_count);
   write_file();
   empty_buffers();
   fukki();
