@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/terminal.h"
 #include "pc98/gfx.h"
 #include "pc98/glib.h"
 #include "pc98/machine.h"
@@ -69,5 +70,34 @@ int main() {
   const double shot = median_us(20, [&] { pc98::write_screenshot(s, path, &err); });
   unlink(path);
   std::printf("screenshot_full_screen: %.2f ms\n", shot / 1000);
+
+  // The terminal frame of a full graphics screen beneath blank text: filled
+  // boxes in every colour and a mesh of lines over them.
+  for (int i = 0; i < pc98::kCells; ++i) {
+    m->mem().ww(pc98::kTextCharSeg, uint16_t(i * 2), 0x20);
+    m->mem().ww(pc98::kTextAttrSeg, uint16_t(i * 2), 0xE1);
+  }
+  s.con.fkey_line_shown = 0;
+  glib::clear_screen(3);
+  const uint8_t solid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  glib::set_fill_mask(solid);
+  for (int b = 0; b < 40; ++b) {
+    glib::set_color(1 + b % 7);
+    glib::rectangle(b % 8 * 80, b / 8 * 80, b % 8 * 80 + 39, b / 8 * 80 + 39, true);
+  }
+  glib::set_line_style(0xFFFF);
+  for (int x = 0; x < 640; x += 12) {
+    glib::set_color(x / 12 % 7 + 1);
+    glib::move_to(x, 0);
+    glib::line_to(639 - x, 399);
+  }
+  pc98host::TerminalScreen term;
+  size_t bytes = 0;
+  const double frame = median_us(20, [&] {
+    term.invalidate();
+    bytes = term.frame(s).size();
+  });
+  std::printf("terminal_frame_full_graphics: %.2f ms\n", frame / 1000);
+  std::printf("terminal_frame_full_graphics_bytes: %zu bytes\n", bytes);
   return 0;
 }

@@ -357,11 +357,13 @@ Wait Session::wait_idle(double timeout) {
   pc98::MachineState& s = state();
   for (;;) {
     uint32_t seen = s.run.idle_wake.load();
+    // A program that died while it waited leaves its mark behind: the end
+    // of the run is looked at first.
+    if (!running()) return Wait::Ended;
     if (idle()) {
       put_pending_ = false;
       return Wait::Idle;
     }
-    if (!running()) return Wait::Ended;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
     if (left.count() <= 0) return Wait::Timeout;
     // Wake up now and then to notice a run that ended.
@@ -452,13 +454,13 @@ std::string Session::key_definition(int k) const {
 
 std::string Session::waiting_program() const {
   const pc98::MachineState& s = state();
-  if (s.run.waiting.load() != 1) return "";
+  if (status_ || s.run.waiting.load() != 1) return "";
   return std::string(s.run.waiting_program, strnlen(s.run.waiting_program, sizeof s.run.waiting_program));
 }
 
 std::string Session::report_json() const {
   return pc98host::report_json(state(), status_.has_value() && !ended_by_us_,
-                               ended_by_us_ ? std::nullopt : status_);
+                               ended_by_us_ ? std::nullopt : status_, status_.has_value());
 }
 
 std::string text_dump(const pc98::MachineState& s) {
@@ -492,13 +494,14 @@ std::string json_string(std::string_view v) {
 }
 }  // namespace
 
-std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status) {
+std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status,
+                        bool run_over) {
   std::string o = "{\n";
   o += "  \"ended\": " + std::string(ended ? "true" : "false") + ",\n";
   o += "  \"exit_status\": " + (exit_status ? std::to_string(*exit_status) : "null") + ",\n";
   o += "  \"bells\": " + std::to_string(s.bells.load()) + ",\n";
   std::string wp;
-  if (s.run.waiting.load() == 1)
+  if (!run_over && s.run.waiting.load() == 1)
     wp.assign(s.run.waiting_program, strnlen(s.run.waiting_program, sizeof s.run.waiting_program));
   o += "  \"waiting_program\": " + (wp.empty() ? "null" : json_string(wp)) + ",\n";
   o += "  \"line_mode\": " + std::to_string(s.con.lines == 20 ? 20 : 25) + ",\n";

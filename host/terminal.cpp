@@ -266,6 +266,15 @@ bool csi_key(std::string_view params, char final, pc98::Key* k) {
         case 6: *k = K::RollUp; return true;    // Page Down
         case 11: case 12: case 13: case 14: case 15: return fkey(p1 - 10);
         case 17: case 18: case 19: case 20: case 21: return fkey(p1 - 11);
+        // Shift+F1-F8 of the Linux console (F13-F20 of the older terminals).
+        case 25: *k = K::SF1; return true;
+        case 26: *k = K::SF2; return true;
+        case 28: *k = K::SF3; return true;
+        case 29: *k = K::SF4; return true;
+        case 31: *k = K::SF5; return true;
+        case 32: *k = K::SF6; return true;
+        case 33: *k = K::SF7; return true;
+        case 34: *k = K::SF8; return true;
         default: return false;
       }
     default:

@@ -30,10 +30,11 @@ bool ensure_open() {
 }
 
 // MS-DOS showed a device error on the screen; here it goes on the bottom
-// row of the text screen, in reverse red, without moving the cursor.
+// text row (above the function-key line when that is shown), in reverse
+// red, without moving the cursor.
 void report_fault() {
   MachineState& s = st();
-  const int row = s.con.lines == 20 ? 19 : kRows - 1;
+  const int row = (s.con.lines == 20 ? 19 : kRows - 1) - (s.con.fkey_line_shown ? 1 : 0);
   const size_t len = std::strlen(kWriteFault);
   for (int c = 0; c < kCols; ++c) {
     const uint32_t cell = uint32_t(row * kCols + c) * 2;

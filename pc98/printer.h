@@ -4,7 +4,8 @@
 //
 // A print is what one process sends until it closes "PRN" (or ends). When a
 // write to the file fails, the machine shows the device error on the bottom
-// text row, as MS-DOS reported one, and drops the rest of that print; the
+// text row (the one above a shown function-key line), as MS-DOS reported
+// one, and drops the rest of that print; the
 // port stays ready, so a program that waits for it never hangs.
 #pragma once
 

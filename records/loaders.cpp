@@ -38,9 +38,13 @@ void close_fp() {
 bool read_record(int32_t i, void* dest, size_t size, const char* error) {
   if (fp == nullptr) return false;
   // Offsets are formed in 32 bits; a record beyond them cannot be sought.
-  bool ok = i >= 0 && int64_t(i) * int64_t(size) <= INT32_MAX &&
+  // A record read only in part is not taken: the slot keeps what it held.
+  uint8_t got[sizeof(PatientRecord)];
+  static_assert(sizeof got >= sizeof(masters::JointMotionRecord));
+  bool ok = i >= 0 && size <= sizeof got && int64_t(i) * int64_t(size) <= INT32_MAX &&
             dos::fseek(fp, long(i) * long(size), SEEK_SET) == 0 &&
-            dos::fread(dest, size, 1, fp) == 1;
+            dos::fread(got, size, 1, fp) == 1;
+  if (ok) std::memcpy(dest, got, size);
   if (!ok) {
     load_error(error);
     close_fp();

@@ -101,6 +101,21 @@ TEST(Session, DemoEchoesTypedTextAndEndsOnEsc) {
   EXPECT_TRUE(names_in(dir.path()).empty());  // nothing of the data directory touched
 }
 
+TEST(Session, PlaysKeyScripts) {
+  TempDataDir dir;
+  std::string err;
+  auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(run) << err;
+  ASSERT_TRUE(run->play("{idle}12{BS}3{{{idle}{dump " + dir.file("d.txt") + "}", 10, &err)) << err;
+  EXPECT_EQ(run->row(2), "> 13{");
+  EXPECT_NE(dir.read("d.txt").value_or("").find("> 13{\n"), std::string::npos);
+  EXPECT_FALSE(run->play("{idle}{F11}", 10, &err));
+  EXPECT_NE(err.find("unknown token {F11}"), std::string::npos) << err;
+  EXPECT_EQ(run->row(2), "> 13{");  // nothing of a bad script is typed
+  ASSERT_TRUE(run->play("{ESC}{idle}", 10, &err)) << err;
+  EXPECT_EQ(run->wait_end(), 0);
+}
+
 TEST(Session, SecondRunInTheSameDataDirectoryIsRefused) {
   TempDataDir dir;
   std::string err;
@@ -180,7 +195,9 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string work = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + "-out";
   std::filesystem::create_directory(work);
   std::string script = work + "/keys.txt";
-  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}yz{BS}\n{F5}", nullptr));
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}" +
+                                                 (pc98host::pictures_available() ? "{shot " + work + "/mid.png}" : "") +
+                                                 "yz{BS}\n{F5}", nullptr));
   // f-5 sends its default definition: the demo ends on it.
   Result r = run_pc98(dir.path(), {"--headless", "--keys", script, "--text-dump", work + "/dump.txt",
                                    "--report", work + "/report.json", "--", "pc98demo"});
@@ -197,9 +214,22 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string mid = slurp(work + "/mid.txt");
   EXPECT_EQ(std::count(mid.begin(), mid.end(), '\n'), 25);
   EXPECT_NE(mid.find("\n\n> x\n"), std::string::npos) << mid;
+  if (pc98host::pictures_available()) {
+    EXPECT_EQ(slurp(work + "/mid.png").substr(1, 3), "PNG");
+  }
   std::string report = slurp(work + "/report.json");
   EXPECT_NE(report.find("\"ended\": true"), std::string::npos) << report;
   EXPECT_NE(report.find("\"exit_status\": 0"), std::string::npos);
+  EXPECT_NE(report.find("\"waiting_program\": null"), std::string::npos);
+  // The script from standard input; the run is ended at its end.
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}日本{idle}", nullptr));
+  r = run_pc98(dir.path(), {"--headless", "--keys", "-", "--text-dump", work + "/dump.txt", "--report",
+                            work + "/report.json", "pc98demo"}, script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(work + "/dump.txt").find("\n\n> 日本\n"), std::string::npos);
+  report = slurp(work + "/report.json");
+  EXPECT_NE(report.find("\"ended\": false"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"exit_status\": null"), std::string::npos);
   EXPECT_TRUE(names_in(dir.path()).empty());
   std::filesystem::remove_all(work);
 }
@@ -239,7 +269,8 @@ TEST(Command, TimeoutHasItsOwnStatus) {
   ASSERT_TRUE(pc98host::write_file(script, "{idle}", nullptr));
   Result ok = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "20", "pc98demo"});
   EXPECT_EQ(ok.status, 0) << ok.err;  // idle at the end of the script: the run is ended
-  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.0001", "pc98demo"});
+  // A program of PATH that never waits for a key: the run never comes to rest.
+  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.3", "sleep", "30"});
   EXPECT_EQ(late.status, pc98host::kExitTimeout) << late.err;
   std::filesystem::remove(script);
 }

@@ -51,8 +51,7 @@ TEST_F(Kihon, SaveWritesBothFilesAndGoesBackToTheMenu) {
   open_editor();
   ASSERT_TRUE(keys("2" + RET));
   ASSERT_TRUE(keys("Clinic" + F(1)));
-  EXPECT_EQ(waiting(), "VESKO000");
-  EXPECT_EQ(message(), sj("登録しました"));
+  EXPECT_EQ(waiting(), "VESKO000");  // its form covers "登録しました" at once
   EXPECT_EQ(get("VESKOkan.dat"), "2");
   std::string rec = get("VESKO010.dat");
   ASSERT_EQ(rec.size(), 70u);
@@ -102,6 +101,19 @@ TEST_F(Kihon, BadChoiceHoldsTheCursorAndRefusesTheKeys) {
   EXPECT_EQ(get("VESKO010.dat").substr(42, 1), "Z");
 }
 
+TEST_F(Kihon, AChangedChoiceAppliesToTheNextEditOfTheNames) {
+  stored("A", "B", '0');
+  front_end(pc98host::Fep::Atok5);
+  open_editor();
+  ASSERT_TRUE(keys(RET));  // the facility name, edited without a front end
+  EXPECT_EQ(front_end_calls(), 0u);
+  ASSERT_TRUE(keys(RET + "1" + UP));  // choice 1, then up to the personal name
+  uint32_t before = front_end_calls();
+  ASSERT_TRUE(keys(UP));  // the facility name again: ATOK on and off around it
+  EXPECT_GT(front_end_calls(), before);
+  EXPECT_EQ(get("VESKO010.dat")[68], '0');  // nothing saved yet
+}
+
 // Each file error of the program, once; a failed save leaves the old file
 // whole and waits for a key before the menu comes back.
 TEST_F(Kihon, UnreadableMaster) {
@@ -111,6 +123,12 @@ TEST_F(Kihon, UnreadableMaster) {
   EXPECT_EQ(message(), sj("基本マスターファイルが異常です"));
   EXPECT_EQ(bells(), 3u);
   EXPECT_EQ(cells(27, 9, 1), " ");  // nothing shown
+  // A save writes the start texts over it; nothing of the short record stays.
+  ASSERT_TRUE(keys(F(1)));
+  std::string rec = get("VESKO010.dat");
+  ASSERT_EQ(rec.size(), 70u);
+  EXPECT_EQ(rec.substr(0, 42), std::string(40, ' ') + std::string(2, '\0'));
+  EXPECT_EQ(rec.substr(42), " " + std::string(25, '\0') + std::string("0\0", 2));
 }
 
 TEST_F(Kihon, ReadFault) {
@@ -135,6 +153,7 @@ struct SaveFault {
   const char* rule;
   const char* message;
 };
+void PrintTo(const SaveFault& f, std::ostream* os) { *os << f.rule; }
 
 class KihonSaveFault : public Kihon, public ::testing::WithParamInterface<SaveFault> {};
 

@@ -1,36 +1,23 @@
-// A run of the suite's real programs on a machine of the test's own: the
-// machine state file, a fresh data directory as the current directory, the
-// program started by name as the host would start it, keys typed into the
-// keyboard buffer, and the screen, the bells and the files read back once the
-// program waits for the next key.
+// A run of the suite's programs on the headless machine, for the master
+// editors' tests: the program started by name in a fresh data directory,
+// keys typed as the keyboard sends them during a run, and the screen, the
+// bells and the files read back once the program waits for the next key.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <strings.h>
 
 #include <cctype>
-#include <chrono>
-#include <cstring>
-#include <strings.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/session.h"
 #include "pc98/charset.h"
-#include "pc98/dos.h"
-#include "pc98/keyboard.h"
-#include "pc98/machine.h"
-#include "pc98/state.h"
-
-extern char** environ;
 
 namespace masters_test {
 
@@ -44,117 +31,60 @@ inline std::string F(int n) { return std::string("\xff") + char(0x61 + n); }
 
 class RunTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("vesko-masters-" + std::to_string(getpid()) + "-" + std::to_string(serial_++));
-    fs::remove_all(root_);
-    data_ = root_ / "data";
-    fs::create_directories(data_);
-    std::string err;
-    state_path_ = (root_ / "state").string();
-    machine_ = pc98::Machine::create(state_path_, &err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
-    set_path(state().paths.bin_dir, VESKO_TEST_BIN_DIR);
-    set_path(state().paths.share_dir, VESKO_TEST_SHARE_DIR);
-    set_path(state().paths.log_path, (root_ / "log").string());
-    old_cwd_ = fs::current_path();
-    fs::current_path(data_);
-    // A cleared screen, as the form display leaves the cells it does not draw.
-    for (int c = 0; c < pc98::kCells; ++c) {
-      pc98::mem().ww(pc98::kTextCharSeg, uint16_t(c * 2), 0x0020);
-      pc98::mem().wb(pc98::kTextAttrSeg, uint16_t(c * 2), 0xE1);
-    }
-  }
-
   void TearDown() override {
-    stop();
-    fs::current_path(old_cwd_);
-    pc98::set_current(nullptr);
-    machine_.reset();
-    fs::remove_all(root_);
+    run_.reset();
+    // A program that the sanitizers stopped shows only in the run's log.
+    std::ifstream in(log_path());
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
   }
 
-  pc98::MachineState& state() { return machine_->state(); }
+  // Fault rules for the run, as `pc98 --fault` takes them (before start).
+  void fault(const std::string& rule) { options_.faults.push_back(rule); }
+  // The kana-kanji front end the machine shows (before start).
+  void front_end(pc98host::Fep fep) { options_.fep = fep; }
+  // Calls the programs made to a front end so far.
+  uint32_t front_end_calls() { return run_->state().fep.call_count; }
 
-  // Starts a program of the suite by name, as the host starts the first.
+  // Starts a program of the suite by name as the first of a fresh machine.
   void start(const std::string& program) {
-    std::string exe = std::string(VESKO_TEST_BIN_DIR) + "/" + program;
-    std::string env = std::string(pc98::kStateEnv) + "=" + state_path_;
-    std::string log = (root_ / "log").string();
-    std::vector<std::string> envs = {env, "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (auto& e : envs) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string arg0 = program;
-    char* argv[] = {arg0.data(), nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    ASSERT_EQ(posix_spawn(&pid_, exe.c_str(), &fa, nullptr, argv, envp.data()), 0) << exe;
-    posix_spawn_file_actions_destroy(&fa);
-    exited_ = false;
+    std::string err;
+    options_.log_path = log_path();
+    run_ = pc98host::Session::start(program, {}, dir_.path(), options_, &err);
+    ASSERT_TRUE(run_) << err;
   }
 
-  void stop() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  bool exited() {
-    if (pid_ > 0 && !exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
-    return exited_;
-  }
-
-  // Types the bytes, then waits until the program has taken them all and
-  // waits for the next key (or has ended). False on a timeout.
+  // Types the bytes, then waits until the program waits for the next key
+  // (or the run has ended).
   bool keys(const std::string& bytes) {
-    EXPECT_TRUE(pc98::kbd_put_bytes(state(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                                    bytes.size()));
+    if (!run_->put_bytes(bytes) && run_->running()) {
+      ADD_FAILURE() << "the keys were not taken";
+      return false;
+    }
     return idle();
   }
   bool idle() {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until) {
-      if (exited()) return true;
-      if (pc98::kbd_empty(state()) && state().run.waiting.load() == 1) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (run_->wait_idle(20) == pc98host::Wait::Timeout) {
+      ADD_FAILURE() << "the program did not come to wait for a key";
+      return false;
     }
-    ADD_FAILURE() << "the program did not come to wait for a key";
-    return false;
+    return true;
   }
   // The program that waits for a key, by its name in upper case (a program
   // keeps the spelling it was started by).
   std::string waiting() {
-    std::string name = state().run.waiting_program;
+    std::string name = run_->waiting_program();
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     return name;
   }
+  uint32_t bells() { return run_->bells(); }
 
-  void fault(const std::string& rule) {
-    std::string err;
-    ASSERT_TRUE(pc98::dos::add_fault(state(), rule, &err)) << err;
-  }
-  // How often the operation of a rule has happened so far.
-  uint32_t seen(const std::string& op, const std::string& name) {
-    for (uint32_t i = 0; i < state().faults.count; ++i)
-      if (op == state().faults.rules[i].op && strcasecmp(name.c_str(), state().faults.rules[i].name) == 0)
-        return state().faults.rules[i].seen;
-    return 0;
-  }
-  uint32_t bells() { return state().bells.load(); }
-
-  // Screen text as the operator reads it.
-  std::string row(int r) { return pc98::row_to_utf8(state(), r); }
   // The cells [col, col + n) of a row as Shift-JIS bytes, as a program
   // printed them (a double-byte character from its left half).
   std::string cells(int col, int r, int n) {
     std::string out;
     for (int c = col; c < col + n && c < 80; ++c) {
-      uint16_t code = pc98::mem().rw(pc98::kTextCharSeg, uint16_t((r * 80 + c) * 2));
+      uint16_t code = run_->cell(c, r);
       uint8_t lo = uint8_t(code), hi = uint8_t(code >> 8);
       if (hi == 0) {
         out += char(lo);
@@ -166,9 +96,7 @@ class RunTest : public ::testing::Test {
     }
     return out;
   }
-  uint8_t attr(int col, int r) {
-    return pc98::mem().rb(pc98::kTextAttrSeg, uint16_t((r * 80 + col) * 2));
-  }
+  uint8_t attr(int col, int r) { return run_->attr(col, r); }
   // The message row from column 1, trailing blanks cut (Shift-JIS).
   std::string message() {
     std::string s = cells(1, 18, 59);
@@ -177,10 +105,11 @@ class RunTest : public ::testing::Test {
   }
 
   static std::string sj(const char* utf8) { return pc98::sj(utf8); }
+
   // Files by their DOS names: letter case does not matter (a program
   // creates VESKO010.DAT when it names VESKO010.dat).
   fs::path find(const std::string& name) {
-    for (auto& e : fs::directory_iterator(data_))
+    for (auto& e : fs::directory_iterator(dir_.path()))
       if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) return e.path();
     return {};
   }
@@ -191,23 +120,15 @@ class RunTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
-  void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(data_ / name, std::ios::binary) << bytes;
-  }
+  void put(const std::string& name, const std::string& bytes) { ASSERT_TRUE(dir_.write(name, bytes)); }
 
  private:
-  static void set_path(char (&field)[512], const std::string& value) {
-    std::memset(field, 0, sizeof field);
-    std::memcpy(field, value.data(), std::min(value.size(), sizeof field - 1));
-  }
+  std::string log_path() { return log_dir_.file("run.log"); }
 
-  std::unique_ptr<pc98::Machine> machine_;
-  std::string state_path_;
-  fs::path root_, data_, old_cwd_;
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool exited_ = false;
-  static inline int serial_ = 0;
+  pc98host::TempDataDir dir_;
+  pc98host::TempDataDir log_dir_;  // the run's standard error, outside the data
+  pc98host::Options options_;
+  std::unique_ptr<pc98host::Session> run_;
 };
 
 }  // namespace masters_test

@@ -104,6 +104,7 @@ TEST_F(Installed, PrnIsATextStreamAndThePortSendsRawBytes) {
 
 TEST_F(Installed, PrnWriteFaultShowsOnTheBottomRow) {
   printer_path("/dev/full");
+  m_->state().con.fkey_line_shown = 0;
   dos::File* f = dos::fopen("PRN", "w");
   ASSERT_NE(f, nullptr);
   for (int i = 0; i < 100; ++i) dos::fprintf(f, "line %d of a long print\n", i);

@@ -88,6 +88,7 @@ TEST_F(Printer, UnopenableFileFailsTheOpen) {
 
 TEST_F(Printer, FailedWriteIsReportedAndTheRestOfThePrintDropped) {
   m_->state().con.lines = 25;
+  m_->state().con.fkey_line_shown = 0;
   use("/dev/full");
   ASSERT_TRUE(printer::open());
   EXPECT_FALSE(printer::write("line\r\n", 6));
@@ -106,12 +107,23 @@ TEST_F(Printer, FailedWriteIsReportedAndTheRestOfThePrintDropped) {
   EXPECT_EQ(contents(dir_ + "/printer.out"), "ok");
 }
 
-TEST_F(Printer, FaultInTwentyLineModeGoesOnRowNineteen) {
-  m_->state().con.lines = 20;
-  use("/dev/full");
-  port_byte(0x1B);
-  EXPECT_EQ(bottom_row(19).substr(0, 5), "Write");
-  EXPECT_EQ(bottom_row(24).substr(0, 5), std::string(5, '\0'));
+TEST_F(Printer, FaultGoesOnTheLastTextRowInUse) {
+  struct Case {
+    int lines;
+    bool fkeys;
+    int row;
+  } cases[] = {{20, false, 19}, {20, true, 18}, {25, true, 23}};
+  for (const Case& c : cases) {
+    for (int r = 0; r < kRows; ++r)
+      for (int col = 0; col < kCols; ++col) mem().ww(kTextCharSeg, uint16_t((r * kCols + col) * 2), 0);
+    m_->state().con.lines = uint8_t(c.lines);
+    m_->state().con.fkey_line_shown = c.fkeys;
+    use("/dev/full");
+    port_byte(0x1B);
+    printer::close();
+    for (int r = 0; r < kRows; ++r)
+      EXPECT_EQ(bottom_row(r).substr(0, 5), r == c.row ? "Write" : std::string(5, '\0')) << c.lines << " " << r;
+  }
 }
 
 }  // namespace
