@@ -118,8 +118,7 @@ void nyuryoku() {
   hooks.text = field_text;
   hooks.prepare = loop_prepare;
   hooks.normalize = loop_normalize;
-  hooks.check = loop_check;
-  hooks.check_before_keys = false;
+  hooks.check_after_keys = loop_check;  // the function keys act first
   hooks.func_proc = loop_func_proc;
   hooks.tobisaki = loop_tobisaki;
   mjinl::nyuryoku(field_tbl, hooks, 0);

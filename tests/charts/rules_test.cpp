@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "chart_data.h"
+#include "charts/balance.h"
+#include "charts/draw.h"
+#include "charts/kaifuku.h"
 #include "charts/rules.h"
 #include "records/loaders.h"
 #include "records/measurement_file.h"
@@ -205,6 +208,42 @@ TEST_F(ScanTest, CategoriesAverageAndPutFlexionFirst) {
   EXPECT_EQ(rows_[2].first_normal, 0);
   EXPECT_EQ(rows_[2].left_first, 0);
   EXPECT_EQ(std::string(rows_[14].second_name), std::string(pc98::sj("体幹内旋系")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScaleLabels, HalfTheNormalValueRightAligned) {
+  const struct {
+    int s;
+    const char* text;
+  } cases[] = {{150, "  75"}, {50, "  25"}, {45, "22.5"}, {100, "  50"}, {1, " 0.5"}, {0, "   0"}, {999, "499."}};
+  for (const auto& c : cases) {
+    char out[16];
+    charts::kaifuku::half_label(c.s, out);
+    EXPECT_EQ(std::string(out, 4), c.text) << c.s;
+  }
+}
+
+TEST(Coordinates, TruncateTowardZeroAndStayInRange) {
+  EXPECT_EQ(charts::coord(222.9), 222);
+  EXPECT_EQ(charts::coord(-456.7), -456);
+  EXPECT_EQ(charts::coord(1e300), 1000000);
+  EXPECT_EQ(charts::coord(-1e300), -1000000);
+  // The balance chart's scale: 0, +-90, +-180 and +-200 on both charts.
+  using charts::balance::x_first;
+  using charts::balance::x_second;
+  const int cases[][5] = {{0, 106, 106, 522, 522},  {90, 58, 153, 474, 569},
+                          {180, 10, 201, 426, 617}, {200, 0, 212, 416, 628}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(x_first(c[0], false), c[1]) << c[0];
+    EXPECT_EQ(x_second(c[0], false), c[2]) << c[0];
+    EXPECT_EQ(x_first(c[0], true), c[3]) << c[0];
+    EXPECT_EQ(x_second(c[0], true), c[4]) << c[0];
+  }
+  EXPECT_EQ(x_second(-90, false), 58);
+  EXPECT_EQ(x_first(-90, false), 153);
 }
 
 }  // namespace
