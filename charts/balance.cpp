@@ -146,6 +146,8 @@ void grafu() {
 void data_suu() {
   cut_names();
   const int g = group_number(), k = date_index();
+  // The heading names the group drawn, also one the form has not accepted.
+  set_head_group(group_label(g));
   if (g == 6) {
     row_count = category_scan(k, rows);
     std::strcpy(kind_text, "2");

@@ -4,6 +4,7 @@
 #include "pc98/runtime.h"
 
 int main(int argc, char** argv) {
-  pc98::boot(argc, argv, "VESKO100");
-  return charts::run_chart(charts::balance::program());
+  const charts::ChartProgram& p = charts::balance::program();
+  pc98::boot(argc, argv, p.name);
+  return charts::run_chart(p);
 }

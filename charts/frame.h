@@ -29,7 +29,7 @@ extern int32_t loaded_record_no;
 extern mjinl::InputField field_tbl[kFields];
 
 struct ChartProgram {
-  const char* name;          // "VESKO110"
+  const char* name;          // "VESKO110", as the program boots
   const char* form_command;  // "vesko005 vesko110.scr"
   bool normal_into_name;     // the joint master's display text as the entry builds it
   mjinl::InputField field3;  // the fourth field: where it stands, its length
@@ -52,8 +52,7 @@ void set_program(const ChartProgram& p);
 int run_chart(const ChartProgram& p);
 
 void graph_on();
-// The input loop of the form; returns only when the menu cannot be started
-// after an allocation failure (never here) - it runs until f-5.
+// The input loop of the form; the run ends in it, through f-5.
 void nyuryoku();
 int func_proc(int k, int i);
 int tobisaki(int i, int k);

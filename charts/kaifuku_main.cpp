@@ -4,6 +4,7 @@
 #include "pc98/runtime.h"
 
 int main(int argc, char** argv) {
-  pc98::boot(argc, argv, "VESKO110");
-  return charts::run_chart(charts::kaifuku::program());
+  const charts::ChartProgram& p = charts::kaifuku::program();
+  pc98::boot(argc, argv, p.name);
+  return charts::run_chart(p);
 }

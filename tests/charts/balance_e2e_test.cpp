@@ -150,6 +150,27 @@ TEST_F(Balance, FieldChecksAndMoves) {
   EXPECT_EQ(ascii(16, 10, 1), "0");
 }
 
+// f-1 acts before the field check: a group or kind the form has not
+// accepted is drawn from the number typed.
+TEST_F(Balance, AnUnacceptedGroupOrKindIsDrawnFromTheNumberTyped) {
+  choose();
+  keys(UP + UP);
+  keys("8" + F(1));  // a group without joint rows: no rows, a blank label
+  EXPECT_TRUE(has(2, "［    ］"));
+  EXPECT_EQ(row(4), "");
+  EXPECT_EQ(dot(26, 90), 0);
+  EXPECT_EQ(dot(10, 81), 0);  // the vertical lines shrink to y 80 alone
+  keys(RET);
+  EXPECT_EQ(ascii(16, 6, 1), "8");
+  EXPECT_EQ(ascii(18, 6, 4), "    ");
+  keys("1" + RET);
+  keys("5" + F(1));  // a kind other than 2: degrees
+  EXPECT_TRUE(has(2, "＜絶対値 (度)＞"));
+  EXPECT_TRUE(has(4, "肩関節屈曲"));
+  keys(RET);
+  EXPECT_EQ(ascii(18, 8, 6), "      ");  // no label for kind 5
+}
+
 TEST_F(Balance, AnUnreadableRecordIsNeverChartedUnderThePatient) {
   pc98host::Options opt;
   opt.faults = {"read:VESKO080.dat:1+"};
