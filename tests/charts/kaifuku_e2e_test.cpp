@@ -143,6 +143,10 @@ TEST_F(Kaifuku, TheCategoryGraph) {
   EXPECT_EQ(dot(77, 130), 6);
   EXPECT_EQ(dot(77, 129), 0);
   EXPECT_EQ(dot(77, 230), 6);
+  // The dated slots are plotted in order, as in the pair graph.
+  EXPECT_EQ(ascii(6, 17, 8), "25/01/10");
+  EXPECT_EQ(ascii(13, 18, 8), "25/02/10");
+  EXPECT_EQ(ascii(20, 17, 8), "25/03/10");
   // Missing values count as 0 here: the right bar of date 1 is filled.
   EXPECT_EQ(dot(144, 267), 7);
   keys(RET);
@@ -187,6 +191,60 @@ TEST_F(Kaifuku, FieldChecksAndTheGraphsRefusals) {
   keys(F(1));
   EXPECT_TRUE(has(18, "患者コードを入力して下さい"));
   EXPECT_EQ(dot(32, 200), 0);
+}
+
+TEST_F(Kaifuku, TheItemListAndItsNumbers) {
+  choose();
+  keys("\xff\x3a");
+  keys("6" + RET);
+  keys("16" + RET);  // 15 categories
+  EXPECT_TRUE(has(18, "データが有りません"));
+  for (const char* typed : {" 5", "5 ", "05"}) {
+    keys(std::string(typed) + RET);
+    EXPECT_EQ(row(18), "") << typed;
+    EXPECT_TRUE(has(10, "5  手指外転系")) << typed;  // item 5 and its name
+    keys("\xff\x3a");  // up to the group, then back: the item shows right-aligned
+    keys("6" + RET);
+    EXPECT_EQ(ascii(15, 10, 2), "5 ") << typed;  // edited left-aligned
+  }
+  keys("\xff\x3a");
+  EXPECT_EQ(ascii(15, 10, 2), " 5");
+  keys("6" + RET);  // the same group again keeps the item
+  EXPECT_EQ(ascii(15, 10, 2), "5 ");
+  keys("\xff\x3a");
+  keys("3" + RET);  // another group, without pairs: the item is 1, the list empty
+  EXPECT_EQ(ascii(15, 10, 2), "1 ");
+  EXPECT_FALSE(has(10, "肩関節"));
+  EXPECT_FALSE(has(12, "系"));
+  keys(RET);
+  EXPECT_TRUE(has(18, "データが有りません"));
+}
+
+TEST_F(Kaifuku, WithoutDatesTheScaleIsThePairs) {
+  Clinic clinic;
+  for (int d = 0; d < 10; ++d) std::memset(clinic.rec.dates[d].text, ' ', 8);
+  choose(clinic);
+  keys(F(1));
+  EXPECT_EQ(ascii(0, 5, 4), " 150");
+  EXPECT_EQ(ascii(0, 9, 4), "  75");
+  EXPECT_EQ(dot(33, 260), 3);
+  EXPECT_EQ(row(17), "");
+  EXPECT_EQ(dot(77, 200), 0);
+}
+
+TEST_F(Kaifuku, ABarFarAboveTheScreenIsClippedAtItsEdge) {
+  Clinic clinic;
+  clinic.master[2] = joint("肩関節外転", '1', '3', 30);
+  clinic.master[3] = joint("肩関節内転", '1', '4', 30);
+  choose(clinic);
+  keys("2" + RET);
+  keys(F(1));
+  // 90 against normals of 30 and 30 tops at y -90: the outline (the
+  // second value is missing) runs off the top of the screen.
+  EXPECT_EQ(dot(73, 0), 6);
+  EXPECT_EQ(dot(81, 0), 6);
+  EXPECT_EQ(dot(77, 0), 0);
+  EXPECT_EQ(dot(77, 210), 6);  // its bottom on the zero line
 }
 
 }  // namespace
