@@ -82,6 +82,9 @@ void set_insert_mode(bool on);
 // allocates them (through the machine, so that an allocation can fail).
 extern uint8_t* p;
 extern uint8_t* p2;
+// Allocates both buffers through the machine's memory; false (and the
+// buffers that could not be had left null) when memory runs out.
+bool alloc_screen_buffers();
 
 inline constexpr int kMessageRow = 18;
 

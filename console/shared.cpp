@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/mjinl.h"
+#include "pc98/dos.h"
 #include "pc98/machine.h"
 
 namespace mjinl {
@@ -55,6 +56,12 @@ void henkan(char* text) {
 void beep(int n) {
   for (int i = 0; i < n; ++i) std::fputc('\a', stdout);
   std::fflush(stdout);
+}
+
+bool alloc_screen_buffers() {
+  if (p == nullptr) p = pc98::dos::farmalloc(kPlaneBytes);
+  if (p2 == nullptr) p2 = pc98::dos::farmalloc(kPlaneBytes);
+  return p != nullptr && p2 != nullptr;
 }
 
 void taihi() {

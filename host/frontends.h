@@ -30,6 +30,12 @@ struct OutputOptions {
 bool pictures_available();
 bool write_screenshot(const Session& s, const std::string& path, std::string* error);
 
+// Plays the actions of a key script on a run within timeout seconds (0: no
+// limit). Dump and shot failures are told in *error; the script goes on.
+enum class PlayResult { Done, Timeout, OutputFailed };
+PlayResult play_actions(Session& s, const std::vector<ScriptAction>& script, double timeout,
+                        std::string* error);
+
 // Types the script into the run, then waits for idle, writes the outputs and
 // ends the run if it still goes. Returns the command's exit status.
 int run_headless(Session& s, const std::vector<ScriptAction>& script, const OutputOptions& out);

@@ -65,52 +65,70 @@ bool write_outputs(Session& s, const OutputOptions& out) {
 
 }  // namespace
 
-int run_headless(Session& s, const std::vector<ScriptAction>& script, const OutputOptions& out) {
-  guard(s);
+PlayResult play_actions(Session& s, const std::vector<ScriptAction>& script, double timeout,
+                        std::string* error) {
   using Clock = std::chrono::steady_clock;
-  const auto until = out.timeout > 0
-                         ? Clock::now() + std::chrono::microseconds(int64_t(out.timeout * 1e6))
-                         : Clock::time_point::max();
+  const auto until = timeout > 0 ? Clock::now() + std::chrono::microseconds(int64_t(timeout * 1e6))
+                                 : Clock::time_point::max();
   auto left = [&] {
     if (until == Clock::time_point::max()) return 1e9;
     return std::chrono::duration<double>(until - Clock::now()).count();
   };
-  bool timed_out = false;
-  bool ok = true;
+  PlayResult result = PlayResult::Done;
   for (const ScriptAction& a : script) {
-    if (left() <= 0) {
-      timed_out = true;
-      break;
-    }
+    if (left() <= 0) return PlayResult::Timeout;
     std::string err;
     switch (a.kind) {
       case ScriptAction::Text:
         // Keys after the end of the run go nowhere.
-        if (s.running() && !s.type(a.arg, left()) && s.running()) timed_out = true;
+        if (s.running() && !s.type(a.arg, left()) && s.running()) return PlayResult::Timeout;
         break;
       case ScriptAction::Key:
-        if (s.running() && !s.key(a.key, left()) && s.running()) timed_out = true;
+        if (s.running() && !s.key(a.key, left()) && s.running()) return PlayResult::Timeout;
         break;
       case ScriptAction::Idle:
-        if (s.wait_idle(left()) == Wait::Timeout) timed_out = true;
+        if (s.wait_idle(left()) == Wait::Timeout) return PlayResult::Timeout;
         break;
       case ScriptAction::Dump:
-        if (!write_file(a.arg, s.text_dump(), &err)) {
-          std::fprintf(stderr, "pc98: %s\n", err.c_str());
-          ok = false;
-        }
-        break;
       case ScriptAction::Shot:
-        if (!write_screenshot(s, a.arg, &err)) {
-          std::fprintf(stderr, "pc98: %s\n", err.c_str());
-          ok = false;
+        if (!(a.kind == ScriptAction::Dump ? s.write_text_dump(a.arg, &err)
+                                           : write_screenshot(s, a.arg, &err))) {
+          if (error) *error = err;
+          result = PlayResult::OutputFailed;
         }
         break;
     }
-    if (timed_out) break;
   }
-  if (!timed_out && s.wait_idle(left()) == Wait::Timeout) timed_out = true;
-  if (!write_outputs(s, out)) ok = false;
+  return result;
+}
+
+bool Session::play(std::string_view script, double timeout, std::string* error) {
+  std::vector<ScriptAction> actions;
+  std::string err;
+  if (!parse_key_script(script, &actions, &err)) {
+    if (error) *error = err;
+    return false;
+  }
+  PlayResult r = play_actions(*this, actions, timeout, &err);
+  if (r == PlayResult::Timeout) err = "the run did not come to rest in time";
+  if (error) *error = err;
+  return r == PlayResult::Done;
+}
+
+int run_headless(Session& s, const std::vector<ScriptAction>& script, const OutputOptions& out) {
+  guard(s);
+  const auto start = std::chrono::steady_clock::now();
+  std::string err;
+  PlayResult r = play_actions(s, script, out.timeout, &err);
+  if (r == PlayResult::OutputFailed) std::fprintf(stderr, "pc98: %s\n", err.c_str());
+  bool timed_out = r == PlayResult::Timeout;
+  if (!timed_out) {
+    double left = 1e9;
+    if (out.timeout > 0)
+      left = out.timeout - std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timed_out = left <= 0 || s.wait_idle(left) == Wait::Timeout;
+  }
+  bool ok = write_outputs(s, out) && r != PlayResult::OutputFailed;
   s.end();
   if (timed_out) {
     std::fprintf(stderr, "pc98: the run did not come to rest within %g seconds\n", out.timeout);

@@ -174,26 +174,39 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   const std::string share = bin_dir + "/../share/vesko";
   std::string share_dir = std::filesystem::weakly_canonical(share, ec).string();
   if (ec) share_dir = share;
-  const std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
+  // The log: the one asked for, else the default; a default that cannot be
+  // made (no writable home) falls back to the private folder.
+  std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
+  auto open_log = [](const std::string& path) {
+    std::error_code e;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), e);
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  };
+  int log_fd = open_log(log);
+  if (log_fd < 0 && options.log_path.empty()) {
+    log = priv + "/pc98.log";
+    log_fd = open_log(log);
+  }
+  if (log_fd < 0) {
+    *error = "cannot open the log file " + log + ": " + std::strerror(errno);
+    return nullptr;
+  }
   const std::string printer = options.printer_path.empty()
                                   ? s->data_dir_ + "/" + kDefaultPrinterName
                                   : std::filesystem::absolute(options.printer_path, ec).string();
   if (!copy_path(st.paths.bin_dir, bin_dir, "program folder", error) ||
       !copy_path(st.paths.share_dir, share_dir, "installation folder", error) ||
       !copy_path(st.paths.log_path, log, "log file", error) ||
-      !copy_path(st.printer.path, printer, "printer file", error))
+      !copy_path(st.printer.path, printer, "printer file", error)) {
+    ::close(log_fd);
     return nullptr;
+  }
   if (!setup_machine(*s->machine_, options, error)) {
     *why = StartFailure::BadOption;
+    ::close(log_fd);
     return nullptr;
   }
 
-  std::filesystem::create_directories(std::filesystem::path(log).parent_path(), ec);
-  int log_fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  if (log_fd < 0) {
-    *error = "cannot open the log file " + log + ": " + std::strerror(errno);
-    return nullptr;
-  }
   {
     std::string head = "--- pc98: " + program + " in " + s->data_dir_ + "\n";
     ssize_t w = ::write(log_fd, head.data(), head.size());
@@ -344,11 +357,13 @@ Wait Session::wait_idle(double timeout) {
   pc98::MachineState& s = state();
   for (;;) {
     uint32_t seen = s.run.idle_wake.load();
+    // A program that died while it waited leaves its mark behind: the end
+    // of the run is looked at first.
+    if (!running()) return Wait::Ended;
     if (idle()) {
       put_pending_ = false;
       return Wait::Idle;
     }
-    if (!running()) return Wait::Ended;
     auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
     if (left.count() <= 0) return Wait::Timeout;
     // Wake up now and then to notice a run that ended.
@@ -420,6 +435,9 @@ std::string Session::row(int r) const {
 }
 
 std::string Session::text_dump() const { return pc98host::text_dump(state()); }
+bool Session::write_text_dump(const std::string& path, std::string* error) const {
+  return write_file(path, text_dump(), error);
+}
 int Session::cursor_col() const { return state().con.col; }
 int Session::cursor_row() const { return state().con.row; }
 int Session::line_mode() const { return state().con.lines == 20 ? 20 : 25; }
@@ -436,13 +454,13 @@ std::string Session::key_definition(int k) const {
 
 std::string Session::waiting_program() const {
   const pc98::MachineState& s = state();
-  if (s.run.waiting.load() != 1) return "";
+  if (status_ || s.run.waiting.load() != 1) return "";
   return std::string(s.run.waiting_program, strnlen(s.run.waiting_program, sizeof s.run.waiting_program));
 }
 
 std::string Session::report_json() const {
   return pc98host::report_json(state(), status_.has_value() && !ended_by_us_,
-                               ended_by_us_ ? std::nullopt : status_);
+                               ended_by_us_ ? std::nullopt : status_, status_.has_value());
 }
 
 std::string text_dump(const pc98::MachineState& s) {
@@ -476,13 +494,14 @@ std::string json_string(std::string_view v) {
 }
 }  // namespace
 
-std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status) {
+std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status,
+                        bool run_over) {
   std::string o = "{\n";
   o += "  \"ended\": " + std::string(ended ? "true" : "false") + ",\n";
   o += "  \"exit_status\": " + (exit_status ? std::to_string(*exit_status) : "null") + ",\n";
   o += "  \"bells\": " + std::to_string(s.bells.load()) + ",\n";
   std::string wp;
-  if (s.run.waiting.load() == 1)
+  if (!run_over && s.run.waiting.load() == 1)
     wp.assign(s.run.waiting_program, strnlen(s.run.waiting_program, sizeof s.run.waiting_program));
   o += "  \"waiting_program\": " + (wp.empty() ? "null" : json_string(wp)) + ",\n";
   o += "  \"line_mode\": " + std::to_string(s.con.lines == 20 ? 20 : 25) + ",\n";

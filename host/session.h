@@ -86,6 +86,10 @@ class Session {
   // put_bytes puts its bytes in one piece, as the keyboard puts a special
   // key's definition, so that a program sees e.g. FFh and its code together.
   bool put_bytes(std::string_view bytes, double timeout = 10);
+  // Plays a key script as `pc98 --headless --keys` does ("0001{RET}{idle}",
+  // see keyscript.h), all of it within timeout seconds. False (and *error)
+  // for a bad script, a timeout, or a dump that could not be written.
+  bool play(std::string_view script, double timeout = 10, std::string* error = nullptr);
 
   // Idle: a program of the run waits for a key (a no-wait read found nothing
   // for a few milliseconds, or a waiting read blocks) and the keyboard buffer
@@ -99,6 +103,7 @@ class Session {
   uint8_t attr(int col, int row) const;   // attribute byte
   std::string row(int r) const;           // UTF-8, trailing blanks cut
   std::string text_dump() const;          // 25 rows, each ended by "\n"
+  bool write_text_dump(const std::string& path, std::string* error = nullptr) const;
   int cursor_col() const;
   int cursor_row() const;
   int line_mode() const;                  // 20 or 25
@@ -136,8 +141,10 @@ class Session {
   uint32_t put_mark_ = 0;     // RunInfo::idle_wake when the last key was put
 };
 
-// Exactly the headless report: one JSON object, see report_json().
-std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status);
+// Exactly the headless report: one JSON object, see report_json(). run_over:
+// no program of the run is left (none waits, whatever the state says).
+std::string report_json(const pc98::MachineState& s, bool ended, std::optional<int> exit_status,
+                        bool run_over);
 std::string text_dump(const pc98::MachineState& s);
 bool write_file(const std::string& path, std::string_view data, std::string* error);
 

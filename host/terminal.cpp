@@ -266,6 +266,15 @@ bool csi_key(std::string_view params, char final, pc98::Key* k) {
         case 6: *k = K::RollUp; return true;    // Page Down
         case 11: case 12: case 13: case 14: case 15: return fkey(p1 - 10);
         case 17: case 18: case 19: case 20: case 21: return fkey(p1 - 11);
+        // Shift+F1-F8 of the Linux console (F13-F20 of the older terminals).
+        case 25: *k = K::SF1; return true;
+        case 26: *k = K::SF2; return true;
+        case 28: *k = K::SF3; return true;
+        case 29: *k = K::SF4; return true;
+        case 31: *k = K::SF5; return true;
+        case 32: *k = K::SF6; return true;
+        case 33: *k = K::SF7; return true;
+        case 34: *k = K::SF8; return true;
         default: return false;
       }
     default:
@@ -386,6 +395,7 @@ namespace {
 struct termios g_saved;
 std::atomic<bool> g_raw{false};
 std::atomic<pid_t> g_run_group{0};
+char g_state_path[512];
 int g_signal_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_resized = 0;
 
@@ -411,6 +421,7 @@ void on_crash(int sig) {
   restore_terminal();
   pid_t g = g_run_group.load();
   if (g > 0) kill(-g, SIGKILL);
+  if (g_state_path[0]) unlink(g_state_path);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -465,6 +476,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitMachine;
   g_run_group = s.pid();
+  std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
   tcgetattr(STDIN_FILENO, &g_saved);
   struct termios raw = g_saved;
   raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -498,6 +510,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
                          ? Clock::now() + std::chrono::microseconds(int64_t(outputs.timeout * 1e6))
                          : Clock::time_point::max();
   auto last_input = Clock::now();
+  auto last_frame = last_input;
   bool done = false;
   while (!done) {
     struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
@@ -554,10 +567,15 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
       if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
       generation = st.generation.load() - 1;
     }
+    // A change shows at once when its writer marked it; a write straight
+    // into the planes that did not shows within a tenth of a second.
     const uint32_t g = st.generation.load();
-    if (g != generation && !small) {
+    const auto now = Clock::now();
+    if (!small && (g != generation || now - last_frame > std::chrono::milliseconds(100))) {
       generation = g;
-      send(screen.frame(st));
+      last_frame = now;
+      const std::string f = screen.frame(st);
+      if (!f.empty()) send(f);
     }
     const uint32_t b = st.bells.load();
     if (b != bells) {

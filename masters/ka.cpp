@@ -68,9 +68,13 @@ bool is_code(int i) { return i % 3 == 0; }
 bool is_class(int i) { return i % 3 == 2; }
 char* text_of(int i) { return texts[i]; }
 
+// A record that cannot be read whole stays empty.
 bool yomi(dos::File* fp, int r) {
-  return dos::fseek(fp, long(r) * long(sizeof DAT_BUF[0]), SEEK_SET) == 0 &&
-         dos::fread(&DAT_BUF[r], sizeof DAT_BUF[0], 1, fp) == 1;
+  if (dos::fseek(fp, long(r) * long(sizeof DAT_BUF[0]), SEEK_SET) == 0 &&
+      dos::fread(&DAT_BUF[r], sizeof DAT_BUF[0], 1, fp) == 1)
+    return true;
+  std::memset(&DAT_BUF[r], 0, sizeof DAT_BUF[r]);
+  return false;
 }
 
 // Equal as texts up to the NUL, within the record's code field.
@@ -224,8 +228,7 @@ int nyuryoku() {
   h.text = text_of;
   h.prepare = prepare;
   h.blank_fill = true;
-  h.check = check;
-  h.check_before_keys = true;
+  h.check_before_keys = check;
   h.func_proc = keys;
   h.tobisaki = tobisaki;
   return mjinl::nyuryoku(fields, h);

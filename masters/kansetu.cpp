@@ -60,9 +60,13 @@ void show_label(int i) {
   color("0", "00");
 }
 
+// A record that cannot be read whole stays empty.
 bool yomi(dos::File* fp, int j) {
-  return dos::fseek(fp, long(j) * long(sizeof DAT_BUF[0]), SEEK_SET) == 0 &&
-         dos::fread(&DAT_BUF[j], sizeof DAT_BUF[0], 1, fp) == 1;
+  if (dos::fseek(fp, long(j) * long(sizeof DAT_BUF[0]), SEEK_SET) == 0 &&
+      dos::fread(&DAT_BUF[j], sizeof DAT_BUF[0], 1, fp) == 1)
+    return true;
+  std::memset(&DAT_BUF[j], 0, sizeof DAT_BUF[j]);
+  return false;
 }
 
 // false when the seek failed (writing ends there).
@@ -321,8 +325,7 @@ int nyuryoku() {
   h.translate_key = translate_key;
   h.blank_fill = true;
   h.normalize = normalize;
-  h.check = check;
-  h.check_before_keys = false;
+  h.check_after_keys = check;  // the keys act on the fields as typed
   h.func_proc = func_proc;
   h.tobisaki = tobisaki;
   return mjinl::nyuryoku(fields, h);

@@ -106,6 +106,7 @@ void mas_yomi() {
   dos::File* fp = dos::fopen("VESKO010.dat", "rb");
   if (fp != nullptr) {
     if (dos::fread(&KI_M, sizeof KI_M, 1, fp) != 1) {
+      std::memset(&KI_M, 0, sizeof KI_M);  // nothing of a short record is kept
       file_msg(sj("基本マスターファイルが異常です"));
       dos::fclose(fp);
       return;
@@ -157,8 +158,7 @@ int nyuryoku() {
   h.text = text_of;
   h.blank_fill = false;
   h.normalize = normalize;
-  h.check = check;
-  h.check_before_keys = true;
+  h.check_before_keys = check;
   h.func_proc = keys;
   h.tobisaki = tobisaki;
   return mjinl::nyuryoku(fields, h);

@@ -175,6 +175,27 @@ TEST_F(MjinTest, FieldShownYellowWhileEdited) {
   EXPECT_EQ(pc98::st().con.attr, 0xE1);
 }
 
+// Where the console cursor stands when the edit ends (field of 4 at column
+// 10): on the cell of the edit position, after the field once a double-byte
+// character has filled its last two cells.
+TEST_F(MjinTest, ConsoleCursorFollowsEditPosition) {
+  struct {
+    bool insert;
+    std::string keys;
+    int col;
+  } cases[] = {
+      {false, "ab", 12},          {false, "abcd", 13},       {false, "abcde", 13},
+      {false, "ab" + A_, 14},     {true, "ab" + A_, 14},     {false, "abc" + A_, 13},
+      {false, RIGHT + RIGHT, 12}, {false, "ab" + A_ + LEFT, 12},
+  };
+  for (const auto& c : cases) {
+    mjinl::set_insert_mode(c.insert);
+    edit("", 4, 0, c.keys + RET);
+    EXPECT_EQ(pc98::st().con.col, c.col) << c.insert << " " << c.keys;
+    EXPECT_EQ(pc98::st().con.row, 5);
+  }
+}
+
 // --- Front ends --------------------------------------------------------------
 
 struct FrontEndCase {

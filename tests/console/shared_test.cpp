@@ -88,6 +88,22 @@ TEST_F(SharedTest, TaihiFukkiRestoreScreenExactly) {
   mjinl::p = mjinl::p2 = nullptr;
 }
 
+TEST_F(SharedTest, ScreenBuffersFromMachineMemory) {
+  pc98::st().faults.fail_alloc = 1;
+  EXPECT_FALSE(mjinl::alloc_screen_buffers());
+  mjinl::taihi();  // without buffers nothing is saved or restored
+  mjinl::fukki();
+  pc98::st().faults.fail_alloc = 0;
+  ASSERT_TRUE(mjinl::alloc_screen_buffers());
+  set_cell(3, 3, 0x2204, 0xC1);
+  mjinl::taihi();
+  set_cell(3, 3, 'x', 0xE1);
+  mjinl::fukki();
+  EXPECT_EQ(cell(3, 3), 0x2204);
+  EXPECT_EQ(attr(3, 3), 0xC1);
+  mjinl::p = mjinl::p2 = nullptr;
+}
+
 TEST_F(SharedTest, WindowClears) {
   for (int r = 0; r < 25; ++r)
     for (int c = 0; c < 80; ++c) set_cell(c, r, 'x', 0x41);

@@ -36,6 +36,9 @@ struct Result {
 // Runs the pc98 command in dir with the given arguments.
 Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
   std::string cmd = bin_dir() + "/pc98";
+  // The runs' log goes to a folder of the tests, not into the home folder.
+  setenv("XDG_STATE_HOME",
+         (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
   std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
   args.insert(args.begin(), cmd);
   std::vector<char*> argv;
@@ -98,6 +101,21 @@ TEST(Session, DemoEchoesTypedTextAndEndsOnEsc) {
   EXPECT_TRUE(names_in(dir.path()).empty());  // nothing of the data directory touched
 }
 
+TEST(Session, PlaysKeyScripts) {
+  TempDataDir dir;
+  std::string err;
+  auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(run) << err;
+  ASSERT_TRUE(run->play("{idle}12{BS}3{{{idle}{dump " + dir.file("d.txt") + "}", 10, &err)) << err;
+  EXPECT_EQ(run->row(2), "> 13{");
+  EXPECT_NE(dir.read("d.txt").value_or("").find("> 13{\n"), std::string::npos);
+  EXPECT_FALSE(run->play("{idle}{F11}", 10, &err));
+  EXPECT_NE(err.find("unknown token {F11}"), std::string::npos) << err;
+  EXPECT_EQ(run->row(2), "> 13{");  // nothing of a bad script is typed
+  ASSERT_TRUE(run->play("{ESC}{idle}", 10, &err)) << err;
+  EXPECT_EQ(run->wait_end(), 0);
+}
+
 TEST(Session, SecondRunInTheSameDataDirectoryIsRefused) {
   TempDataDir dir;
   std::string err;
@@ -146,12 +164,40 @@ TEST(Session, ReportHoldsExactlyTheListedKeys) {
   EXPECT_EQ(rows, 25u);
 }
 
+TEST(Session, OptionsReachTheMachine) {
+  TempDataDir dir;
+  std::string err;
+  pc98host::Options o = quiet();
+  o.faults = {"write:VESKO060.dat:2+", "exec:VESKO080"};
+  o.fail_alloc = true;
+  o.fep = pc98host::Fep::Atok5;
+  auto run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  const pc98::MachineState& s = run->state();
+  EXPECT_EQ(s.faults.count, 2u);
+  EXPECT_EQ(s.faults.fail_alloc, 1u);
+  EXPECT_EQ(s.fep.signature, 1);
+  EXPECT_EQ(std::string(s.printer.path), run->data_dir() + "/printer.out");
+  EXPECT_EQ(std::string(s.paths.bin_dir), bin_dir());
+  EXPECT_TRUE(std::filesystem::equivalent(s.paths.share_dir, bin_dir() + "/../share/vesko"));
+  EXPECT_EQ(std::string(s.paths.log_path), "/dev/null");
+  // The state file is private and outside the data directory; it goes with the run.
+  const std::string state = run->state_path();
+  EXPECT_EQ(state.rfind(run->data_dir(), 0), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(state).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  run.reset();
+  EXPECT_FALSE(std::filesystem::exists(state));
+}
+
 TEST(Command, HeadlessRunWritesDumpAndReport) {
   TempDataDir dir;
   std::string work = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + "-out";
   std::filesystem::create_directory(work);
   std::string script = work + "/keys.txt";
-  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}yz{BS}\n{F5}", nullptr));
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}x{idle}{dump " + work + "/mid.txt}" +
+                                                 (pc98host::pictures_available() ? "{shot " + work + "/mid.png}" : "") +
+                                                 "yz{BS}\n{F5}", nullptr));
   // f-5 sends its default definition: the demo ends on it.
   Result r = run_pc98(dir.path(), {"--headless", "--keys", script, "--text-dump", work + "/dump.txt",
                                    "--report", work + "/report.json", "--", "pc98demo"});
@@ -168,9 +214,22 @@ TEST(Command, HeadlessRunWritesDumpAndReport) {
   std::string mid = slurp(work + "/mid.txt");
   EXPECT_EQ(std::count(mid.begin(), mid.end(), '\n'), 25);
   EXPECT_NE(mid.find("\n\n> x\n"), std::string::npos) << mid;
+  if (pc98host::pictures_available()) {
+    EXPECT_EQ(slurp(work + "/mid.png").substr(1, 3), "PNG");
+  }
   std::string report = slurp(work + "/report.json");
   EXPECT_NE(report.find("\"ended\": true"), std::string::npos) << report;
   EXPECT_NE(report.find("\"exit_status\": 0"), std::string::npos);
+  EXPECT_NE(report.find("\"waiting_program\": null"), std::string::npos);
+  // The script from standard input; the run is ended at its end.
+  ASSERT_TRUE(pc98host::write_file(script, "{idle}日本{idle}", nullptr));
+  r = run_pc98(dir.path(), {"--headless", "--keys", "-", "--text-dump", work + "/dump.txt", "--report",
+                            work + "/report.json", "pc98demo"}, script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(slurp(work + "/dump.txt").find("\n\n> 日本\n"), std::string::npos);
+  report = slurp(work + "/report.json");
+  EXPECT_NE(report.find("\"ended\": false"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"exit_status\": null"), std::string::npos);
   EXPECT_TRUE(names_in(dir.path()).empty());
   std::filesystem::remove_all(work);
 }
@@ -187,6 +246,7 @@ TEST(Command, BadInputGetsAClearMessageAndItsStatus) {
       {{"--frobnicate", "pc98demo"}, pc98host::kExitUsage, "unknown option --frobnicate"},
       {{"--headless"}, pc98host::kExitUsage, "no program"},
       {{"--fep", "vje", "pc98demo"}, pc98host::kExitUsage, "--fep takes"},
+      {{"--headless", "--keys", "/dev/null", "--fault", "bogus", "pc98demo"}, pc98host::kExitUsage, "--fault bogus"},
       {{"--timeout", "soon", "--headless", "--keys", "/dev/null", "pc98demo"}, pc98host::kExitUsage, "--timeout"},
       {{"--keys", "/dev/null", "pc98demo"}, pc98host::kExitUsage, "--keys needs --headless"},
       {{"--headless", "--keys", bad, "pc98demo"}, pc98host::kExitBadScript, "line 2: unknown token {NOPE}"},
@@ -209,7 +269,8 @@ TEST(Command, TimeoutHasItsOwnStatus) {
   ASSERT_TRUE(pc98host::write_file(script, "{idle}", nullptr));
   Result ok = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "20", "pc98demo"});
   EXPECT_EQ(ok.status, 0) << ok.err;  // idle at the end of the script: the run is ended
-  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.0001", "pc98demo"});
+  // A program of PATH that never waits for a key: the run never comes to rest.
+  Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.3", "sleep", "30"});
   EXPECT_EQ(late.status, pc98host::kExitTimeout) << late.err;
   std::filesystem::remove(script);
 }

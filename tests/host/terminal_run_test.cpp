@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "host/frontends.h"
 #include "host/session.h"
@@ -23,6 +26,60 @@ std::string bin_dir() {
   std::string p(buf, size_t(n > 0 ? n : 0));
   return p.substr(0, p.rfind('/'));
 }
+
+// Just enough of a terminal to read back what the frontend drew: cursor
+// moves, clears and text; colours and modes are passed over.
+struct MiniTerminal {
+  std::vector<std::vector<std::string>> cells = std::vector<std::vector<std::string>>(25, std::vector<std::string>(80, " "));
+  int col = 0, row = 0;
+  std::string pending;
+  void feed(const std::string& bytes) {
+    pending += bytes;
+    size_t i = 0;
+    while (i < pending.size()) {
+      unsigned char b = uint8_t(pending[i]);
+      if (b == 0x1b) {
+        if (i + 1 >= pending.size()) break;
+        if (pending[i + 1] != '[') {
+          i += 2;
+          continue;
+        }
+        size_t j = i + 2;
+        while (j < pending.size() && (uint8_t(pending[j]) < 0x40 || uint8_t(pending[j]) > 0x7e)) ++j;
+        if (j >= pending.size()) break;
+        std::string params = pending.substr(i + 2, j - i - 2);
+        if (pending[j] == 'H') {
+          int r = 1, c = 1;
+          std::sscanf(params.c_str(), "%d;%d", &r, &c);
+          row = r - 1;
+          col = c - 1;
+        } else if (pending[j] == 'J') {
+          for (auto& line : cells) std::fill(line.begin(), line.end(), " ");
+        }
+        i = j + 1;
+      } else if (b < 0x20) {
+        ++i;
+      } else {
+        size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        if (i + len > pending.size()) break;
+        const int w = (len == 3 && b >= 0xE3) ? 2 : 1;  // kana and kanji are wide
+        if (row >= 0 && row < 25 && col >= 0 && col + w <= 80) {
+          cells[size_t(row)][size_t(col)] = pending.substr(i, len);
+          if (w == 2) cells[size_t(row)][size_t(col + 1)] = "";
+        }
+        col += w;
+        if (col > 80) col = 80;
+        i += len;
+      }
+    }
+    pending.erase(0, i);
+  }
+  std::string line(int r) const {
+    std::string s;
+    for (const auto& c : cells[size_t(r)]) s += c;
+    return s;
+  }
+};
 
 class OnPty : public ::testing::Test {
  protected:
@@ -41,17 +98,38 @@ class OnPty : public ::testing::Test {
       _exit(98);
     }
   }
-  // What the frontend sent until it was quiet for quiet_ms.
-  std::string drain(int quiet_ms) {
-    std::string out;
+  // Takes in what the frontend sent; false at the end of its output.
+  bool take(int wait_ms) {
     char buf[8192];
-    for (;;) {
-      struct pollfd p = {master, POLLIN, 0};
-      if (poll(&p, 1, quiet_ms) <= 0) return out;
-      ssize_t n = read(master, buf, sizeof buf);
-      if (n <= 0) return out;
-      out.append(buf, size_t(n));
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) <= 0) return true;
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) return false;
+    sent += size_t(n);
+    raw.append(buf, size_t(n));
+    term.feed(std::string(buf, size_t(n)));
+    return true;
+  }
+  // Reads until the frontend is quiet for quiet_ms (or its output ends).
+  void settle(int quiet_ms) {
+    for (size_t was = sent + 1; was != sent;) {
+      was = sent;
+      if (!take(quiet_ms)) return;
     }
+  }
+  void read_to_end() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && take(100)) {
+    }
+  }
+  // Reads until row r of the screen starts with text (at most 10 seconds).
+  bool wait_row(int r, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      if (term.line(r).rfind(text, 0) == 0) return true;
+      if (!take(100)) break;
+    }
+    return term.line(r).rfind(text, 0) == 0;
   }
   int wait_status() {
     int ws = 0;
@@ -72,39 +150,45 @@ class OnPty : public ::testing::Test {
     if (master >= 0) close(master);
   }
   pc98host::TempDataDir dir;
+  MiniTerminal term;
+  size_t sent = 0;  // bytes read from the frontend so far
+  std::string raw;  // and the bytes themselves
   int master = -1;
   pid_t pid = -1;
 };
 
 TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   start(80, 25);
-  std::string first = drain(700);
-  EXPECT_NE(first.find("PC-98 デモ"), std::string::npos);
+  ASSERT_TRUE(wait_row(0, "PC-98 デモ: ")) << term.line(0);
+  ASSERT_TRUE(wait_row(2, "> "));
+  EXPECT_EQ(term.row, 2);  // the cursor at the field
+  EXPECT_EQ(term.col, 2);
   EXPECT_FALSE(cooked());
+  settle(300);  // the frontend has come to rest
+  const size_t before = sent;
   ASSERT_EQ(write(master, "x", 1), 1);
-  std::string echo = drain(300);
-  EXPECT_NE(echo.find('x'), std::string::npos);
-  EXPECT_LT(echo.size(), 64u);
+  ASSERT_TRUE(wait_row(2, "> x"));
+  EXPECT_LT(sent - before, 64u);
   ASSERT_EQ(write(master, "\x1d", 1), 1);  // Ctrl+]
-  drain(300);
+  read_to_end();
   EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
   EXPECT_TRUE(cooked());
 }
 
 TEST_F(OnPty, ASignalEndsTheRunAndGivesTheTerminalBack) {
   start(100, 30);
-  drain(700);
+  ASSERT_TRUE(wait_row(2, "> "));
   kill(pid, SIGTERM);
-  drain(300);
+  read_to_end();
   EXPECT_EQ(wait_status(), 128 + SIGTERM);
   EXPECT_TRUE(cooked());
 }
 
 TEST_F(OnPty, ATooSmallTerminalIsRefused) {
   start(79, 25);
-  std::string msg = drain(700);
+  read_to_end();
   EXPECT_EQ(wait_status(), pc98host::kExitTerminal);
-  EXPECT_NE(msg.find("at least 80 x 25"), std::string::npos) << msg;
+  EXPECT_NE(raw.find("at least 80 x 25"), std::string::npos) << raw;
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePc98Keys) {
       {"\x1bOP\x1bOS\x1b[15~\x1b[21~", "K1 K4 K5 K10"},
       {"\x1b[11~\x1b[17~", "K1 K6"},
       {"\x1b[1;2P\x1b[15;2~\x1b[21;2~", "K11 K15 K20"},
+      {"\x1b[25~\x1b[34~", "K11 K18"},  // Linux console
       {"\x1b[[A\x1b[[E", "K1 K5"},
       {"\x1b[6~\x1b[5~\x1b[2~\x1b[3~", "K21 K22 K23 K24"},  // Page Down = ROLL UP
       {"\x1b[A\x1b[D\x1b[C\x1b[B\x1bOA", "K25 K26 K27 K28 K25"},

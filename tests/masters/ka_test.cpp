@@ -1,0 +1,250 @@
+// The code-table editor, as its three builds VESKO050, VESKO030, VESKO040.
+#include "run_fixture.h"
+
+namespace masters_test {
+namespace {
+
+class CodeTable : public RunTest {
+ protected:
+  static std::string record(const std::string& code, const std::string& name, char cls) {
+    std::string rec(34, '\0');
+    rec.replace(0, code.size(), code);
+    rec.replace(6, name.size(), name);
+    rec[24] = cls;
+    return rec;
+  }
+  // A table whose record r has the code "C<r>" and the name "Name<r>".
+  static std::string table() {
+    std::string all;
+    for (int r = 0; r < 20; ++r) {
+      std::string code = "C" + std::to_string(r);
+      code.resize(4, ' ');
+      std::string name = "Name" + std::to_string(r);
+      name.resize(16, ' ');
+      all += record(code, name, char('0' + r % 10));
+    }
+    return all;
+  }
+  void open_editor(bool with_table = true, const std::string& program = "VESKO050") {
+    put("VESKOkan.dat", "0");
+    if (with_table) put(program + ".dat", table());
+    start(program);
+    ASSERT_TRUE(idle());
+  }
+  std::string saved(int r) { return get("VESKO050.dat").substr(size_t(r) * 34, 34); }
+  std::string code_at(int r) { return cells(r < 10 ? 5 : 43, r < 10 ? 5 + r : r - 5, 8); }
+};
+
+TEST_F(CodeTable, FullWidthCodesAreStoredHalfWidth) {
+  open_editor(false);
+  EXPECT_EQ(message(), sj("受診科マスターファイルのopen異常"));
+  ASSERT_TRUE(keys(sj("１２３４") + DOWN));
+  EXPECT_EQ(code_at(0), "1234    ");
+  ASSERT_TRUE(keys(sj("Ａ") + "1" + F(1)));
+  EXPECT_EQ(code_at(1), "A1      ");
+  std::string file = get("VESKO050.dat");
+  ASSERT_EQ(file.size(), 680u);
+  EXPECT_EQ(file.substr(0, 6), std::string("1234\0\0", 6));
+  EXPECT_EQ(file.substr(34, 6), std::string("A1  \0\0", 6));
+  EXPECT_EQ(file.substr(6, 28), std::string(28, '\0'));
+  EXPECT_EQ(file.find_first_not_of('\0', 40), std::string::npos);
+}
+
+TEST_F(CodeTable, StoredCodesCannotBeTypedTwice) {
+  open_editor();
+  EXPECT_EQ(code_at(0), "C0      ");
+  EXPECT_EQ(cells(15, 5, 16), "Name0           ");
+  // Record 1 takes record 0's code: refused on RETURN, f-1 and f-5 alike.
+  ASSERT_TRUE(keys(DOWN + "C0" + RET));
+  EXPECT_EQ(message(), sj("その CODE は存在します"));
+  EXPECT_EQ(attr(1, 18), 0x41);
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(message(), sj("その CODE は存在します"));
+  EXPECT_EQ(get("VESKO050.dat"), table());
+  ASSERT_TRUE(keys(F(5)));
+  EXPECT_EQ(waiting(), "VESKO050");
+  // Its own stored code is accepted again; blanks may stand anywhere.
+  ASSERT_TRUE(keys("C1" + RET));
+  EXPECT_EQ(message(), "");
+  ASSERT_TRUE(keys(LEFT + DOWN + HOME + DOWN + HOME + DOWN));
+  EXPECT_EQ(message(), "");
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(saved(1).substr(0, 5), std::string("C1  \0", 5));
+  EXPECT_EQ(saved(2).substr(0, 5), std::string("    \0", 5));
+  EXPECT_EQ(saved(3).substr(0, 5), std::string("    \0", 5));
+}
+
+TEST_F(CodeTable, DuplicatesAreTestedAgainstTheStoredTable) {
+  open_editor();
+  // Two entries given the same new code before a save: both accepted.
+  ASSERT_TRUE(keys("NEW" + DOWN + "NEW" + DOWN));
+  EXPECT_EQ(message(), "");
+  // A code moved to another entry is refused until its old entry is saved.
+  ASSERT_TRUE(keys("C0" + RET));
+  EXPECT_EQ(message(), sj("その CODE は存在します"));
+  ASSERT_TRUE(keys("X2" + F(1)));
+  EXPECT_EQ(saved(0).substr(0, 4), "NEW ");
+  EXPECT_EQ(saved(1).substr(0, 4), "NEW ");
+  EXPECT_EQ(saved(2).substr(0, 4), "X2  ");
+  ASSERT_TRUE(keys(TAB + DOWN + DOWN + LEFT + "C0" + RET));  // by the names to record 2
+  EXPECT_EQ(message(), "");
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(saved(2).substr(0, 4), "C0  ");
+  // Saved twice, a code now meets its first holder when the second is left.
+  ASSERT_TRUE(keys(DOWN + RET));
+  EXPECT_EQ(message(), sj("その CODE は存在します"));
+}
+
+TEST_F(CodeTable, Classification) {
+  open_editor();
+  ASSERT_TRUE(keys(TAB + TAB + "x" + RET));
+  EXPECT_EQ(message(), sj("0～9 を入力して下さい"));
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(get("VESKO050.dat"), table());
+  ASSERT_TRUE(keys(" " + F(1)));
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(saved(0).substr(24, 2), std::string(" \0", 2));
+}
+
+TEST_F(CodeTable, MovesAcrossTheTwoBlocks) {
+  open_editor();
+  // Down to record 9, then RETURN from its classification: record 10's code
+  // at the top of the right block.
+  for (int n = 0; n < 9; ++n) ASSERT_TRUE(keys(DOWN));
+  ASSERT_TRUE(keys(TAB + TAB + "5" + RET + "R10" + RET));
+  EXPECT_EQ(cells(35, 14, 1), "5");
+  EXPECT_EQ(code_at(10), "R10     ");
+  // → at the last cell of record 9's classification: record 19's code.
+  ASSERT_TRUE(keys(ESC + ESC));  // on record 11's code, fields 31-32 as they were
+  for (int n = 0; n < 8; ++n) ASSERT_TRUE(keys(DOWN));
+  // ← from record 19's code to record 9's class, → from there back to 19.
+  ASSERT_TRUE(keys(LEFT + RIGHT + "R19" + RET));
+  EXPECT_EQ(code_at(19), "R19     ");
+  // ← at the first cell of record 19's name, then of its code: record 9's
+  // classification.
+  ASSERT_TRUE(keys(LEFT + LEFT + "7" + RET));
+  EXPECT_EQ(cells(35, 14, 1), "7");
+  // RETURN on the last field keeps the cursor there.
+  for (int n = 0; n < 30; ++n) ASSERT_TRUE(keys(RET));
+  ASSERT_TRUE(keys("4" + RET + F(1)));
+  EXPECT_EQ(saved(19).substr(24, 1), "4");
+  // After f-1 the cursor is on the code of record 0.
+  ASSERT_TRUE(keys("Z" + F(1)));
+  EXPECT_EQ(saved(0).substr(0, 4), "Z0  ");
+  EXPECT_EQ(get("VESKO050.dat").size(), 680u);
+}
+
+TEST_F(CodeTable, WithoutTheFrontEndChoiceTheStoredTableIsKept) {
+  put("VESKO050.dat", table());
+  start("VESKO050");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("基本マスターを先に登録して下さい"));
+  EXPECT_EQ(code_at(5), "C5      ");
+  ASSERT_TRUE(keys("K" + F(1)));
+  std::string file = get("VESKO050.dat");
+  ASSERT_EQ(file.size(), 680u);
+  EXPECT_EQ(file.substr(0, 4), "K0  ");
+  EXPECT_EQ(file.substr(34), table().substr(34));
+}
+
+class CodeTableFrontEnd : public CodeTable, public ::testing::WithParamInterface<char> {};
+
+// The code and name fields edit with the choice of VESKOkan.dat: ATOK (1) is
+// called for them, no front end (0) never.
+TEST_P(CodeTableFrontEnd, CodesAndNamesTakeTheChoice) {
+  put("VESKOkan.dat", std::string(1, GetParam()));
+  put("VESKO050.dat", table());
+  front_end(pc98host::Fep::Atok5);
+  start("VESKO050");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys(TAB + TAB + RET));
+  if (GetParam() == '1')
+    EXPECT_GT(front_end_calls(), 0u);
+  else
+    EXPECT_EQ(front_end_calls(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, CodeTableFrontEnd, ::testing::Values('0', '1'));
+
+// The three builds differ only in their strings and files, and the menu
+// starts each by its number.
+TEST_F(CodeTable, EachBuildFromTheMenu) {
+  put("VESKOkan.dat", "0");
+  start("VESKO000");
+  ASSERT_TRUE(idle());
+  const struct {
+    const char* number;
+    const char* program;
+    const char* message;
+  } builds[] = {{"3", "VESKO030", "職種マスターファイルのopen異常"},
+                {"4", "VESKO040", "病名マスターファイルのopen異常"},
+                {"5", "VESKO050", "受診科マスターファイルのopen異常"}};
+  for (const auto& b : builds) {
+    ASSERT_TRUE(keys(std::string(b.number) + RET));
+    EXPECT_EQ(waiting(), b.program);
+    EXPECT_EQ(message(), sj(b.message));
+    ASSERT_TRUE(keys("Q" + F(1) + F(5)));
+    EXPECT_EQ(waiting(), "VESKO000");
+    EXPECT_EQ(get(std::string(b.program) + ".dat").size(), 680u) << b.program;
+  }
+}
+
+struct Fault {
+  const char* rule;
+  const char* message;
+};
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.rule; }
+class CodeTableReadFault : public CodeTable, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(CodeTableReadFault, Message) {
+  fault(GetParam().rule);
+  open_editor();
+  EXPECT_EQ(message(), sj(GetParam().message));
+  EXPECT_EQ(code_at(1), "C1      ");  // the records before the failing one
+  EXPECT_EQ(code_at(2), "        ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, CodeTableReadFault,
+                         ::testing::Values(Fault{"seek:VESKO050.dat:3", "受診科マスターファイルが異常です"},
+                                           Fault{"read:VESKO050.dat:3", "受診科マスターファイルが異常です"}));
+
+TEST_F(CodeTable, ShortFile) {
+  put("VESKOkan.dat", "0");
+  put("VESKO050.dat", table().substr(0, 34 * 2 + 20));
+  start("VESKO050");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("受診科マスターファイルが異常です"));
+  EXPECT_EQ(code_at(1), "C1      ");
+  EXPECT_EQ(code_at(2), "        ");
+}
+
+TEST_F(CodeTable, OpenFault) {
+  fault("open:VESKO050.dat");
+  open_editor();
+  EXPECT_EQ(message(), sj("受診科マスターファイルのopen異常"));
+}
+
+class CodeTableSaveFault : public CodeTable, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(CodeTableSaveFault, OldFileStays) {
+  fault(GetParam().rule);
+  open_editor();
+  ASSERT_TRUE(keys("K" + F(1)));
+  EXPECT_EQ(message(), sj(GetParam().message));
+  EXPECT_EQ(bells(), 3u);
+  EXPECT_EQ(get("VESKO050.dat"), table());
+  // The texts stay, and f-1 may be pressed again.
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(saved(0).substr(0, 4), "K0  ");
+  EXPECT_EQ(get("VESKO050.dat").substr(34), table().substr(34));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CodeTableSaveFault,
+    ::testing::Values(Fault{"open:VESKO050.dat:2", "受診科マスターファイルがopen異常です"},
+                      Fault{"seek:VESKO050.dat:25", "受診科マスターファイルが異常です"},
+                      Fault{"write:VESKO050.dat:4", "受診科マスターファイルが異常です"},
+                      Fault{"close:VESKO050.dat:2", "受診科マスターファイルが異常です"}));
+
+}  // namespace
+}  // namespace masters_test
