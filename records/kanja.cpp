@@ -565,8 +565,7 @@ void nyuryoku() {
   mjinl::LoopHooks hooks;
   hooks.text = text_of;
   hooks.prepare = prepare;
-  hooks.check = field_proc;
-  hooks.check_before_keys = false;  // f-1, f-3 and f-5 act before lookups and date tests
+  hooks.check_after_keys = field_proc;  // f-1, f-3 and f-5 act before lookups and date tests
   hooks.func_proc = func_proc;
   mjinl::nyuryoku(field_tbl, hooks);
 }

@@ -504,8 +504,7 @@ void nyuryoku() {
   hooks.prepare = loop_prepare;
   hooks.blank_fill = false;
   hooks.normalize = loop_normalize;
-  hooks.check = loop_check;
-  hooks.check_before_keys = false;
+  hooks.check_after_keys = loop_check;
   hooks.func_proc = loop_func_proc;
   hooks.tobisaki = loop_tobisaki;
   for (;;) {
