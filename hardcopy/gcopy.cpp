@@ -45,12 +45,14 @@ bool ready() { return (pc98::inp(kPrinterStatus) & kPrinterReady) != 0; }
 void wait_ready() {
   if (ready()) return;
   const auto give_up = std::chrono::steady_clock::now() + kPrinterWait;
-  while (!ready()) {
+  for (int polls = 1; !ready(); ++polls) {
     if (std::chrono::steady_clock::now() >= give_up) {
       printer_error();
       pc98::dos::exit(0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A printer busy for a moment is polled at once; a longer wait sleeps
+    // between the polls instead of spinning.
+    if (polls > 1000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
