@@ -2,6 +2,8 @@
 // out through the printer port.
 #include "hardcopy/gcopy.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>

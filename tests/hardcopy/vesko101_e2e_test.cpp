@@ -91,8 +91,9 @@ class HardCopy : public ::testing::Test {
   }
   // The stand-in, waiting for its key, on a 20-line screen without the
   // function-key line (as the chart programs leave it).
-  std::unique_ptr<pc98host::Session> stage(const std::vector<std::string>& args = {}) {
-    auto run = start("hardcopy_stage", args);
+  std::unique_ptr<pc98host::Session> stage(const std::vector<std::string>& args = {},
+                                           const pc98host::Options& opt = {}) {
+    auto run = start("hardcopy_stage", args, opt);
     if (run) {
       EXPECT_EQ(run->wait_idle(), pc98host::Wait::Idle);
       run->state().con.lines = 20;
@@ -221,6 +222,8 @@ TEST_F(HardCopy, APrinterThatNeverBecomesReadyEndsWithThePrinterError) {
   EXPECT_EQ(run->wait_end(), 0);
 }
 
+// The image has gone out by then; the feed is missing and the caption band
+// keeps the drawn names.
 TEST_F(HardCopy, PrnThatCannotBeOpenedIsReportedAndWaitsForReturn) {
   struct Case {
     const char* what;
@@ -228,23 +231,26 @@ TEST_F(HardCopy, PrnThatCannotBeOpenedIsReportedAndWaitsForReturn) {
   } cases[] = {{"PRN refused", true}, {"printer file not writable", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    pc98host::TempDataDir dir;
     pc98host::Options opt;
     if (c.fault)
       opt.faults = {"open:PRN"};
     else
-      opt.printer_path = dir.path();  // a folder
-    std::string err;
-    auto run = pc98host::Session::start("VESKO101", {}, dir.path(), opt, &err);
-    ASSERT_TRUE(run) << err;
+      opt.printer_path = dir_.path();  // a folder
+    auto run = stage({}, opt);
+    ASSERT_TRUE(run);
+    const std::string caption = "\x1b[20;1H[ABC]";
+    pc98::console_write(run->state(), caption.data(), caption.size());
+    run->key(pc98::Key::Return);
     ASSERT_EQ(run->wait_idle(), pc98host::Wait::Idle);
+    EXPECT_EQ(run->waiting_program(), "VESKO101");
     EXPECT_EQ(run->row(0).substr(0, 21), "プリンター異常");
     EXPECT_EQ(run->cursor_row(), 0);
     EXPECT_EQ(run->cursor_col(), 14);
+    const Planes now(run->state());
     if (c.fault) {
-      // The image went out; the feed did not.
-      EXPECT_EQ(dir.read("printer.out").value_or(""), hard_copy_of(Planes(run->state())));
+      EXPECT_EQ(printed(), hard_copy_of(now));
     }
+    EXPECT_TRUE(std::any_of(now.p[2].begin() + 380 * 80, now.p[2].end(), [](uint8_t b) { return b != 0; }));
     run->type("x");
     run->key(pc98::Key::Return);
     EXPECT_EQ(run->wait_end(), 0);
