@@ -107,6 +107,24 @@ TEST_F(Kaifuku, HardCopyStartsVesko101AndPutsThePromptBack) {
   EXPECT_EQ(dot(77, 140), 6);  // the graph stays
 }
 
+// The real VESKO101 prints the graph with the caption of the basic master;
+// the printed page lands in the test output folder as a picture.
+TEST_F(Kaifuku, HardCopyPrintsTheGraphWithItsCaption) {
+  choose();
+  keys(F(1));
+  keys(F(1));
+  const std::string printed = dir_.read("printer.out").value_or("");
+  EXPECT_EQ(printed.size(), 6u + 25 * 1522 + 4 + 5);  // the whole screen as a bit image
+  EXPECT_TRUE(has(19, "1印刷") && has(19, "Hit Return Key"));
+  EXPECT_FALSE(has(19, "中央病院"));
+  EXPECT_EQ(dot(77, 140), 6);
+  const std::filesystem::path out = VESKO_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  std::string summary;
+  EXPECT_TRUE(pc98::print_view(dir_.file("printer.out"), (out / "recovery_hardcopy").string(), &summary))
+      << summary;
+}
+
 TEST_F(Kaifuku, ReturnGivesTheFormBackWithThePatientReloaded) {
   choose();
   keys(F(1));
