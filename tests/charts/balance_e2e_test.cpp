@@ -189,3 +189,24 @@ TEST_F(Balance, AnUnreadableRecordIsNeverChartedUnderThePatient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real VESKO101 prints the balance chart with its caption; the printed
+// page lands in the test output folder as a picture.
+TEST_F(Balance, HardCopyPrintsTheChartWithItsCaption) {
+  choose();
+  keys(F(1));
+  keys(F(1));
+  const std::string printed = dir_.read("printer.out").value_or("");
+  EXPECT_EQ(printed.size(), 6u + 25 * 1522 + 4 + 5);  // the whole screen as a bit image
+  EXPECT_TRUE(has(19, "1印刷") && has(19, "Hit Return Key"));
+  EXPECT_FALSE(has(19, "中央病院"));
+  const std::filesystem::path out = VESKO_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(out);
+  std::string summary;
+  EXPECT_TRUE(pc98::print_view(dir_.file("printer.out"), (out / "balance_hardcopy").string(), &summary))
+      << summary;
+}
+
+}  // namespace
