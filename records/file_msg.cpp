@@ -1,0 +1,53 @@
+#include "records/file_msg.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/mjinl.h"
+#include "pc98/dos.h"
+
+namespace records {
+
+namespace dos = pc98::dos;
+
+namespace {
+const char* g_last = nullptr;
+}
+
+void file_error(const char* text) {
+  mjinl::beep(3);
+  mjinl::print(1, mjinl::kMessageRow, text, 40);
+  g_last = text;
+}
+
+const char* last_file_error() { return g_last; }
+void clear_file_error() { g_last = nullptr; }
+
+bool read_decimal_file(const char* name, int max_chars, int32_t* value, bool* not_found) {
+  if (not_found) *not_found = false;
+  dos::File* fp = dos::fopen(name, "r");
+  if (fp == nullptr) {
+    if (not_found) *not_found = dos::last_error() == dos::kFileNotFound;
+    return false;
+  }
+  char text[16] = {};
+  if (max_chars > int(sizeof text) - 1) max_chars = int(sizeof text) - 1;
+  if (dos::fgets(text, max_chars + 1, fp) == nullptr) text[0] = 0;
+  dos::fclose(fp);
+  long n = std::strtol(text, nullptr, 10);
+  *value = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : int32_t(n);
+  return true;
+}
+
+bool write_decimal_file(const char* name, int32_t n) {
+  dos::File* fp = dos::fopen(name, "w");
+  if (fp == nullptr) return false;
+  char text[16];
+  int len = std::snprintf(text, sizeof text, "%ld", long(n));
+  bool ok = dos::fwrite(text, 1, size_t(len), fp) == size_t(len);
+  ok = dos::fclose(fp) == 0 && ok;
+  return ok;
+}
+
+}  // namespace records

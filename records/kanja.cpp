@@ -1,0 +1,566 @@
+// The patient registry VESKO060 (KANJA).
+#include "records/kanja.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "console/mjinl.h"
+#include "pc98/charset.h"
+#include "pc98/dos.h"
+#include "pc98/keyboard.h"
+#include "records/code_tables.h"
+#include "records/comsort.h"
+#include "records/date_check.h"
+#include "records/file_msg.h"
+#include "records/patient_files.h"
+#include "records/pick_list.h"
+#include "records/search.h"
+
+namespace kanja {
+
+using namespace mjinl;
+using records::PatientRecord;
+namespace dos = pc98::dos;
+using pc98::sj;
+
+PatientRecord DAT_BUF[records::PATIENT_SLOTS];
+int32_t patient_count = 0;
+int32_t found_patient = 0;
+int32_t shown_record_no = 0;
+int32_t next_record_no = 0;
+char S[sizeof(PatientRecord)];
+records::MeasurementRecord DUZ;
+char field_buf[kFields][kFieldBytes];
+
+namespace {
+
+constexpr uint16_t kMask = 0xA835;  // f-1, f-3, f-5, ESC, TAB, arrows, HOME/CLR
+constexpr int kColumn = 15;
+constexpr int kLabelColumn = 17;
+constexpr int kNameColumn = 24;
+
+enum Field {
+  kCode = 0, kChartNo, kReading, kName, kSex, kBirthDate, kOccupation, kDisease, kDepartment,
+  kDoctor, kOnsetDate, kInout, kAdmissionDate, kComment,
+};
+
+constexpr mjinl::InputField field(int row, int length, int front_end) {
+  return {int16_t(kColumn), int16_t(row), int16_t(length), int16_t(front_end), kMask};
+}
+
+}  // namespace
+
+mjinl::InputField field_tbl[kFields] = {
+    field(2, 8, 1),  field(3, 8, 0),   field(4, 11, 1),  field(5, 16, 1), field(6, 1, 0),
+    field(7, 8, 0),  field(8, 8, 1),   field(9, 8, 1),   field(10, 8, 1), field(11, 16, 1),
+    field(12, 8, 0), field(13, 1, 0),  field(14, 8, 0),  field(15, 60, 1),
+};
+
+namespace {
+
+// Where each form field is kept in a PatientRecord.
+struct RecordField {
+  size_t offset;
+  size_t width;
+};
+constexpr RecordField kRecordFields[kFields] = {
+    {offsetof(PatientRecord, code), 6},
+    {offsetof(PatientRecord, chart_no), 10},
+    {offsetof(PatientRecord, reading), 12},
+    {offsetof(PatientRecord, name), 16},
+    {offsetof(PatientRecord, sex), 2},
+    {offsetof(PatientRecord, birth_date), 10},
+    {offsetof(PatientRecord, occupation_code), 6},
+    {offsetof(PatientRecord, disease_code), 6},
+    {offsetof(PatientRecord, department_code), 6},
+    {offsetof(PatientRecord, doctor), 16},
+    {offsetof(PatientRecord, onset_date), 10},
+    {offsetof(PatientRecord, inout), 2},
+    {offsetof(PatientRecord, admission_date), 10},
+    {offsetof(PatientRecord, comment), 62},
+};
+
+bool is_code_field(int f) { return f == kCode || f == kOccupation || f == kDisease || f == kDepartment; }
+
+// Set when patients are stored that the table does not hold (a count or
+// patient file that could not be read): a rewrite from the table would
+// lose them, so saves and deletions are refused for the rest of the run.
+bool stored_not_loaded = false;
+
+const char* refused_msg() { return sj("患者データが読めないため登録・削除は出来ません"); }
+
+bool file_has_data(const char* name) {
+  dos::File* fp = dos::fopen(name, "rb");
+  if (fp == nullptr) return false;
+  char b;
+  bool any = dos::fread(&b, 1, 1, fp) == 1;
+  dos::fclose(fp);
+  return any;
+}
+
+// Number of record slots VESKO080.dat covers (a last partial record
+// counts), 0 when it cannot be opened.
+int32_t measurement_records_in_file() {
+  dos::File* fp = dos::fopen("VESKO080.dat", "rb");
+  if (fp == nullptr) return 0;
+  long size = dos::fseek(fp, 0, SEEK_END) == 0 ? dos::ftell(fp) : 0;
+  dos::fclose(fp);
+  if (size <= 0) return 0;
+  long n = (size + records::kMeasurementBytes - 1) / records::kMeasurementBytes;
+  return n > INT32_MAX ? INT32_MAX : int32_t(n);
+}
+
+// The 4 label bytes of a '1'/'2' field.
+const char* label_of(int f, char c) {
+  if (c == '1') return f == kSex ? sj("男性") : sj("入院");
+  if (c == '2') return f == kSex ? sj("女性") : sj("外来");
+  return "    ";
+}
+
+void show_label(int f) { print(kLabelColumn, field_tbl[f].row, label_of(f, field_buf[f][0]), 8); }
+
+void show_file_error_again() {
+  if (const char* msg = records::last_file_error()) print(1, kMessageRow, msg, 40);
+}
+
+void empty_buffers() {
+  for (auto& b : field_buf) b[0] = 0;
+}
+
+}  // namespace
+
+// --- Patient files -----------------------------------------------------------
+
+int32_t ix_read() {
+  int choice = 0;
+  if (!read_front_end_choice(&choice)) {
+    // No patients are read: when some are stored, they must not be lost.
+    int32_t n = 0;
+    if (records::read_decimal_file("VESKO061.dat", 6, &n) || file_has_data("VESKO060.dat"))
+      stored_not_loaded = true;
+    return 0;
+  }
+  apply_front_end_choice(field_tbl, choice);
+  int32_t n = 0;
+  bool not_found = false;
+  if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found)) {
+    if (n < 0 || n > records::MAX_PATIENTS) {
+      // A damaged count: never more records than the table holds.
+      stored_not_loaded = true;
+      n = std::clamp(n, int32_t(0), records::MAX_PATIENTS);
+    }
+    return n;
+  }
+  records::file_error(sj("患者インデックスを新規作成します"));
+  if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
+  // An existing measurement file is never emptied: it is created only when
+  // there is none at all.
+  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
+    dos::fclose(probe);
+  } else if (dos::last_error() == dos::kFileNotFound) {
+    dos::File* fp = dos::fopen("VESKO080.dat", "w");
+    if (fp == nullptr || dos::fclose(fp) != 0)
+      records::file_error(sj("患者インデックスファイルが異常です"));
+  }
+  return 0;
+}
+
+void ix_write(int32_t n) {
+  if (!records::write_decimal_file("VESKO061.dat", n))
+    records::file_error(sj("患者インデックスファイルが異常です"));
+}
+
+void read_file() {
+  int32_t got = records::read_patient_file(DAT_BUF, patient_count);
+  if (got != patient_count) {
+    stored_not_loaded = true;
+    patient_count = got;
+  }
+}
+
+bool write_file() {
+  dos::File* fp = dos::fopen("VESKO060.dat", "wb");
+  if (fp == nullptr) {
+    records::file_error(sj("患者マスターファイルがopen異常です"));
+    return false;
+  }
+  bool whole = true;
+  for (int32_t i = 0; i < patient_count; ++i) {
+    if (dos::fseek(fp, long(i) * long(sizeof(PatientRecord)), SEEK_SET) != 0) {
+      whole = false;
+      records::file_error(sj("患者マスターファイルが異常です"));
+      break;
+    }
+    if (dos::fwrite(&DAT_BUF[i], sizeof(PatientRecord), 1, fp) != 1) {
+      whole = false;
+      records::file_error(sj("患者マスターファイルが異常です"));
+    }
+  }
+  if (dos::fclose(fp) != 0 && whole) {
+    whole = false;
+    records::file_error(sj("患者マスターファイルが異常です"));
+  }
+  // The count file follows only a patient file written whole: a count that
+  // disagrees with the patient file would misread it.
+  if (whole) ix_write(patient_count);
+  return whole;
+}
+
+}  // namespace kanja
+
+namespace kanja {
+
+// --- Lookups and display ---------------------------------------------------------
+
+namespace {
+
+records::PickTable patient_table() {
+  return {DAT_BUF, sizeof(PatientRecord), offsetof(PatientRecord, name), patient_count};
+}
+
+// The code-table fields: the table, its search and its found value.
+struct CodeField {
+  int field;
+  masters::CodeMasterRecord* table;
+  int32_t (*search)(const char*);
+  int32_t* found;
+};
+
+CodeField code_field(int f) {
+  switch (f) {
+    case kOccupation: return {f, records::SYO, records::syo_kensa, &records::found_syo};
+    case kDisease: return {f, records::BYO, records::byo_kensa, &records::found_byo};
+    default: return {f, records::KA, records::ka_kensa, &records::found_ka};
+  }
+}
+
+void show_code_name(const CodeField& c, int32_t slot) {
+  print(kNameColumn, field_tbl[c.field].row, c.table[slot].name, 16);
+}
+
+// A code-table field's lookup: the name beside a code that is found, else
+// the table's pick list at the nearest code (ESC takes the highlighted
+// entry as RETURN does).
+void code_kensaku(int f) {
+  CodeField c = code_field(f);
+  const int row = field_tbl[f].row;
+  records::show_search_key(field_buf[f], S, kColumn, row, field_tbl[f].length);
+  int32_t pos = c.search(S);
+  if (*c.found != 0) {
+    show_code_name(c, pos);
+    return;
+  }
+  const records::PickTable t{c.table, sizeof(masters::CodeMasterRecord),
+                             offsetof(masters::CodeMasterRecord, name), records::MASTER_SLOTS};
+  const records::PickListStyle style{kColumn, row, records::kCodeMarker, 4,
+                                     records::code_header1(), records::code_header2(), true};
+  records::PickResult r = records::pick_list(t, style, pos);
+  *c.found = r.index + 1;
+  color("0", "00");
+  std::memset(field_buf[f], 0, kFieldBytes);
+  std::memcpy(field_buf[f], c.table[r.index].code, records::kCodeLen);
+  win_cls2();
+  print(kColumn, row, field_buf[f], field_tbl[f].length);
+  show_code_name(c, r.index);
+}
+
+// A new patient with the typed code: the form empty but for the code.
+void begin_new_patient() {
+  fukki();
+  syoki();
+  color("0", "00");
+  print(kColumn, field_tbl[kCode].row, field_buf[kCode], field_tbl[kCode].length);
+}
+
+}  // namespace
+
+void kensaku() {
+  records::show_search_key(field_buf[kCode], S, kColumn, field_tbl[kCode].row,
+                           field_tbl[kCode].length);
+  int32_t pos = records::kensa(DAT_BUF, patient_count, S, &found_patient);
+  if (found_patient != 0) {
+    hyoji(pos);
+    return;
+  }
+  if (patient_count < 1) {
+    begin_new_patient();
+    return;
+  }
+  const records::PickListStyle style{kColumn,
+                                     field_tbl[kCode].row,
+                                     records::patient_marker(),
+                                     8,
+                                     records::patient_header1(),
+                                     records::patient_header2(),
+                                     false};
+  records::PickResult r = records::pick_list(patient_table(), style, pos);
+  if (r.escaped) {
+    begin_new_patient();
+    return;
+  }
+  found_patient = r.index + 1;
+  fukki();
+  color("0", "00");
+  hyoji(r.index);
+}
+
+void syo_kensaku() { code_kensaku(kOccupation); }
+void byo_kensaku() { code_kensaku(kDisease); }
+void ka_kensaku() { code_kensaku(kDepartment); }
+
+void hyoji(int32_t pos) {
+  const PatientRecord& rec = DAT_BUF[pos];
+  const auto* bytes = reinterpret_cast<const char*>(&rec);
+  for (int f = 0; f < kFields; ++f) {
+    size_t n = strnlen(bytes + kRecordFields[f].offset, kRecordFields[f].width);
+    std::memcpy(field_buf[f], bytes + kRecordFields[f].offset, n);
+    field_buf[f][n] = 0;
+  }
+  shown_record_no = rec.record_no();
+  for (int f = 0; f < kFields; ++f) {
+    print(field_tbl[f].column, field_tbl[f].row, field_buf[f], field_tbl[f].length);
+    if (f == kSex || f == kInout) show_label(f);
+    if (f == kOccupation || f == kDisease || f == kDepartment) {
+      CodeField c = code_field(f);
+      show_code_name(c, c.search(field_buf[f]));
+    }
+  }
+}
+
+void syoki() {
+  for (int f = 1; f < kFields; ++f) field_buf[f][0] = 0;
+}
+
+// --- Saving and deleting ---------------------------------------------------------
+
+namespace {
+
+bool blank_or_empty(const char* text) { return text[0] == ' ' || text[0] == 0; }
+
+// The next measurement-record number: what VESKO081.dat holds, but never a
+// number below the end of VESKO080.dat or one that a stored patient holds,
+// so that a lost or damaged VESKO081.dat cannot hand out another patient's
+// record.
+int32_t take_next_record_no() {
+  int32_t n = 0;
+  if (!records::read_decimal_file("VESKO081.dat", 6, &n) || n < 0) n = 0;
+  n = std::max(n, measurement_records_in_file());
+  for (int32_t i = 0; i < patient_count; ++i)
+    if (DAT_BUF[i].record_no() < INT32_MAX) n = std::max(n, DAT_BUF[i].record_no() + 1);
+  return n;
+}
+
+void fields_to_record(PatientRecord& rec) {
+  std::memset(&rec, 0, sizeof rec);
+  auto* bytes = reinterpret_cast<char*>(&rec);
+  for (int f = 0; f < kFields; ++f) {
+    // A code is 4 characters and a NUL whatever its field's edit length.
+    size_t width = is_code_field(f) ? records::kCodeLen + 1 : kRecordFields[f].width;
+    size_t n = strnlen(field_buf[f], width);
+    std::memcpy(bytes + kRecordFields[f].offset, field_buf[f], n);
+  }
+  rec.set_record_no(shown_record_no);
+}
+
+}  // namespace
+
+void touroku() {
+  records::clear_file_error();
+  if (stored_not_loaded) {
+    err_msg(refused_msg());
+    return;
+  }
+  char* code = field_buf[kCode];
+  if (!blank_or_empty(code)) records::normalize_code(code);
+  print(kColumn, field_tbl[kCode].row, "        ", field_tbl[kCode].length);
+  print(kColumn, field_tbl[kCode].row, code, field_tbl[kCode].length);
+  if (blank_or_empty(code)) {
+    err_msg(sj("そのコードでは登録できません"));
+    return;
+  }
+  // Codes stay unique: a code that another stored patient holds is never
+  // saved again, also when f-1 came right after the code was typed.
+  int32_t holder = 0;
+  records::kensa(DAT_BUF, patient_count, code, &holder);
+  if (holder != 0 && holder != found_patient) {
+    err_msg(sj("その CODE は存在します"));
+    return;
+  }
+  // Codes of the code tables typed in full width and saved without their
+  // lookup are stored as their lookups would have left them.
+  for (int f : {kOccupation, kDisease, kDepartment})
+    if (field_buf[f][0] != 0) records::normalize_code(field_buf[f]);
+
+  int32_t i;
+  if (found_patient != 0) {
+    i = found_patient - 1;
+    found_patient = 0;
+  } else {
+    if (patient_count > records::MAX_PATIENTS - 1) {
+      err_msg(sj("いらないデータを削除して下さい"));
+      return;
+    }
+    next_record_no = take_next_record_no();
+    if (next_record_no > records::kMaxRecordNo ||
+        !records::write_decimal_file("VESKO081.dat", next_record_no + 1)) {
+      records::file_error(sj("ＤＵＺインデックスが異常です"));
+      return;
+    }
+    i = patient_count;
+    ++patient_count;
+    shown_record_no = next_record_no;
+    std::memset(DUZ.patient_code, 0, sizeof DUZ.patient_code);
+    std::memcpy(DUZ.patient_code, code, records::kCodeLen);
+    duz_kaki(shown_record_no);
+  }
+  fields_to_record(DAT_BUF[i]);
+  records::comsort(DAT_BUF, patient_count, sizeof(PatientRecord));
+  write_file();
+  empty_buffers();
+  fukki();
+  show_file_error_again();
+}
+
+void duz_kaki(int32_t record_no) {
+  std::memset(DUZ.dates, 0, sizeof DUZ.dates);
+  std::fill(&DUZ.left[0][0], &DUZ.left[0][0] + records::DATE_SLOTS * records::JOINT_ROWS,
+            records::MISSING_VALUE);
+  std::fill(&DUZ.right[0][0], &DUZ.right[0][0] + records::DATE_SLOTS * records::JOINT_ROWS,
+            records::MISSING_VALUE);
+  // Records between the old end of the file and this one (a measurement file
+  // made anew while the numbers went on) are not filled: no patient has them.
+  dos::File* fpr = dos::fopen("VESKO080.dat", "rb+");
+  if (fpr == nullptr) {
+    records::file_error(sj("ＤＵＺファイルがopen異常です"));
+    return;
+  }
+  bool ok = dos::fseek(fpr, records::measurement_offset(record_no), SEEK_SET) == 0 &&
+            dos::fwrite(&DUZ, sizeof DUZ, 1, fpr) == 1;
+  ok = dos::fclose(fpr) == 0 && ok;
+  if (!ok) records::file_error(sj("ＤＵＺファイルが異常です"));
+}
+
+void sakujo() {
+  records::clear_file_error();
+  if (found_patient == 0) {
+    char blanks[kFieldBytes];
+    std::memset(blanks, ' ', sizeof blanks - 1);
+    blanks[sizeof blanks - 1] = 0;
+    for (const auto& f : field_tbl) print(f.column, f.row, blanks, f.length);
+    empty_buffers();
+    return;
+  }
+  if (stored_not_loaded) {
+    err_msg(refused_msg());
+    return;
+  }
+  char answer[2] = "N";
+  print(1, kMessageRow, DAT_BUF[found_patient - 1].name, 16);
+  print(17, kMessageRow, sj("さんのデータを削除します (Y/N) "), 34);
+  color("0", "00");
+  const char* yes_no = sj("YyﾝNnﾐ");
+  do {
+    mjin(52, kMessageRow, answer, 1, kFrontEndNone, 0);
+  } while (answer[0] == 0 || std::strchr(yes_no, answer[0]) == nullptr);
+  color("0", "00");
+  cmt_cls();
+  if (std::strchr(sj("Nnﾐ"), answer[0]) != nullptr) return;
+
+  int32_t i = found_patient - 1;
+  found_patient = 0;
+  std::memmove(&DAT_BUF[i], &DAT_BUF[i + 1], sizeof(PatientRecord) * size_t(patient_count - 1 - i));
+  --patient_count;
+  std::memset(&DAT_BUF[patient_count], 0, sizeof(PatientRecord));
+  write_file();
+  empty_buffers();
+  fukki();
+  show_file_error_again();
+}
+
+// --- The input loop ----------------------------------------------------------------
+
+int func_proc(int key, int f) {
+  // The '1'/'2' fields are checked before any function key acts.
+  if (f == kSex || f == kInout) {
+    if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
+      err_msg(sj("1 2 を入力して下さい"));
+      return kFuncStay;
+    }
+    show_label(f);
+  }
+  if (key == exit_fkey(1)) {
+    touroku();
+    return kFuncRestart;
+  }
+  if (key == exit_fkey(3)) {
+    sakujo();
+    return kFuncRestart;
+  }
+  if (key == exit_fkey(5)) owari();  // returns only when the menu cannot start
+  return kFuncNone;
+}
+
+bool field_proc(int f, int /*key*/) {
+  switch (f) {
+    case kCode:
+      records::use_other_slot = 1;
+      kensaku();
+      records::use_other_slot = 0;
+      return true;
+    case kOccupation:
+    case kDisease:
+    case kDepartment:
+      code_kensaku(f);
+      return true;
+    case kBirthDate:
+    case kOnsetDate:
+    case kAdmissionDate:
+      return records::date_entry_ok(field_buf[f]);
+    default:
+      return true;
+  }
+}
+
+namespace {
+
+int prepare(int f) {
+  if (patient_count > records::MAX_PATIENTS - 1) cmt(sj("これ以上の新規登録は出来ません"));
+  return f;
+}
+
+char* text_of(int f) { return field_buf[f]; }
+
+}  // namespace
+
+void nyuryoku() {
+  mjinl::LoopHooks hooks;
+  hooks.text = text_of;
+  hooks.prepare = prepare;
+  hooks.check = field_proc;
+  hooks.check_before_keys = false;  // f-1, f-3 and f-5 act before lookups and date tests
+  hooks.func_proc = func_proc;
+  mjinl::nyuryoku(field_tbl, hooks);
+}
+
+int run() {
+  p = dos::farmalloc(4000);
+  if (p != nullptr) p2 = dos::farmalloc(4000);
+  if (p == nullptr || p2 == nullptr) {
+    print(1, kMessageRow, sj("メモリーが足りません"), 40);
+    char line[128];
+    pc98::kbd_read_line(line, sizeof line - 1);
+    owari();
+    dos::exit(1);  // without its screen buffers the program cannot go on
+  }
+  dos::system("vesko005 vesko060.scr");
+  taihi();
+  records::mas_yomi();
+  patient_count = ix_read();
+  if (patient_count != 0) read_file();
+  nyuryoku();
+  owari();
+  return 1;
+}
+
+}  // namespace kanja

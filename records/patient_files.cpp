@@ -1,0 +1,32 @@
+#include "records/patient_files.h"
+
+#include <cstdio>
+
+#include "pc98/charset.h"
+#include "pc98/dos.h"
+#include "records/file_msg.h"
+
+namespace records {
+
+namespace dos = pc98::dos;
+
+int32_t read_patient_file(PatientRecord* table, int32_t count) {
+  if (count > PATIENT_SLOTS) count = PATIENT_SLOTS;
+  dos::File* fp = dos::fopen("VESKO060.dat", "rb");
+  if (fp == nullptr) {
+    file_error(pc98::sj("患者マスターファイルのopen異常"));
+    return 0;
+  }
+  int32_t i = 0;
+  for (; i < count; ++i) {
+    if (dos::fseek(fp, long(i) * long(sizeof(PatientRecord)), SEEK_SET) != 0 ||
+        dos::fread(&table[i], sizeof(PatientRecord), 1, fp) != 1) {
+      file_error(pc98::sj("患者マスターファイルが異常です"));
+      break;
+    }
+  }
+  dos::fclose(fp);
+  return i;
+}
+
+}  // namespace records

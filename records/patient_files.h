@@ -1,0 +1,17 @@
+// Loading the patient master VESKO060.dat into a patient table: the same
+// loader for the registry and for the programs that only read patients.
+#pragma once
+
+#include <cstdint>
+
+#include "records/patient.h"
+
+namespace records {
+
+// Reads records 0 to count - 1 of VESKO060.dat into table (count at most
+// PATIENT_SLOTS). Shows "患者マスターファイルのopen異常" when the file cannot
+// be opened, "患者マスターファイルが異常です" when a record cannot be read
+// (the load stops there). Returns the number of records read.
+int32_t read_patient_file(PatientRecord* table, int32_t count);
+
+}  // namespace records

@@ -1,0 +1,419 @@
+// The measurement entry as the operator uses it: choosing a patient, the
+// grid of a fresh record, typing values and the cell checks, the moves and
+// the scrolling, and the save.
+#include "measurement_e2e_fixture.h"
+
+namespace {
+
+using namespace measurement_e2e;
+
+int group_by_thirty(int row) { return row >= 125 ? 5 : row / 30 + 1; }
+
+TEST_F(EntryTest, AFoundCodeShowsTheFreshGridWithTheHighlightOnFieldZero) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  start();
+  open_entry();
+  EXPECT_EQ(run_->cursor_col(), 7);
+  EXPECT_EQ(run_->cursor_row(), 1);
+  choose("B002");
+  EXPECT_EQ(text(7, 1, 4), "B002");
+  EXPECT_EQ(text(17, 1, 6), "SUZUKI");
+  EXPECT_EQ(message(), "");
+  // Field 0 is being edited: its "   *" left-aligned; every other cell "   *".
+  EXPECT_EQ(shown(0), "*   ");
+  for (int f = 1; f < 72; ++f) EXPECT_EQ(shown(f), "   *") << f;
+  for (int col : {2, 12, 22, 50, 60, 70}) EXPECT_EQ(header(col), "        ") << col;
+  for (int r = 0; r < 12; ++r) EXPECT_EQ(motion(r), "M" + std::string(r < 10 ? "00" : "0") + std::to_string(r));
+  EXPECT_EQ(text(32, 4, 16), "M000        180 ");  // name bytes 0-11, the normal value
+  EXPECT_EQ(cursor_field(), 0);
+  for (int col = 2; col <= 9; ++col) EXPECT_TRUE(reverse(col, 3)) << col;
+  for (int col = 32; col <= 47; ++col) EXPECT_TRUE(reverse(col, 4)) << col;
+  EXPECT_FALSE(reverse(12, 3));
+  EXPECT_FALSE(reverse(32, 5));
+}
+
+TEST_F(EntryTest, PickListOpensAtTheNearestCodeAndEscTakesTheHighlightedPatient) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  start();
+  open_entry();
+  choose("B001");
+  EXPECT_EQ(text(7, 1, 1), " ");
+  EXPECT_NE(run_->row(1).find(" 選択中"), std::string::npos);
+  EXPECT_NE(run_->row(1).find(" ↑,↓, ROLL-UP, DOWN"), std::string::npos);
+  EXPECT_EQ(run_->row(2).substr(run_->row(2).find('<')), "<↵で選択");  // the code-table lists' text
+  EXPECT_EQ(text(51, 3, 14), " [B002] SUZUKI");
+  EXPECT_EQ(text(51, 4, 14), " [C003] TANAKA");
+  EXPECT_EQ(text(51, 5, 14), std::string(14, ' '));
+  const uint8_t highlighted = run_->attr(52, 3), plain = run_->attr(52, 4);
+  EXPECT_NE(highlighted, plain);
+  press(Key::Down);
+  EXPECT_EQ(run_->attr(52, 4), highlighted);
+  press(Key::Esc);  // takes the highlighted patient, as RETURN would
+  EXPECT_EQ(text(7, 1, 4), "C003");
+  EXPECT_EQ(text(17, 1, 6), "TANAKA");
+  EXPECT_EQ(text(51, 3, 14), std::string(14, ' '));  // the window is gone
+  EXPECT_EQ(shown(1), "   *");
+  EXPECT_EQ(cursor_field(), 0);
+
+  // f-3: another code over the shown grid; one that sorts after every code
+  // lists the last patient alone, and RETURN takes it.
+  press(Key::F3);
+  choose("ZZZZ");
+  EXPECT_EQ(text(51, 3, 14), " [C003] TANAKA");
+  EXPECT_EQ(text(51, 4, 14), std::string(14, ' '));
+  press(Key::Return);
+  EXPECT_EQ(text(7, 1, 4), "C003");
+  // A code typed in full width is found like its half-width form.
+  press(Key::F3);
+  choose("Ａ００１");
+  EXPECT_EQ(text(7, 1, 4), "A001");
+  EXPECT_EQ(text(17, 1, 6), "YAMADA");
+  EXPECT_EQ(text(51, 3, 14), std::string(14, ' '));
+}
+
+// Bells rung since the mark, and the mark moved on.
+class Bells {
+ public:
+  explicit Bells(const Session& run) : run_(run), mark_(run.bells()) {}
+  uint32_t since() {
+    uint32_t n = run_.bells() - mark_;
+    mark_ = run_.bells();
+    return n;
+  }
+
+ private:
+  const Session& run_;
+  uint32_t mark_;
+};
+
+bool empty_slot(const records::DateSlot& d) { return std::memcmp(d.text, "        \0\0", 10) == 0; }
+
+TEST_F(EntryTest, TypedValuesTheCellChecksAndTheSave) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const std::string before = read("VESKO080.dat");
+  start();
+  open_entry();
+  choose("A001");
+  Bells bells(*run_);
+  press(Key::Return);  // nothing typed: "   *" stays
+  EXPECT_EQ(shown(0), "   *");
+  EXPECT_EQ(cursor_field(), 1);
+  const struct {
+    const char* typed;  // nullptr: HOME/CLR
+    const char* shown;
+  } cases[] = {{"45", "  45"}, {"-5", "  -5"}, {"+7", "   7"}, {nullptr, "   0"}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    if (cases[i].typed) type(cases[i].typed); else press(Key::HomeClr);
+    press(Key::Return);
+    EXPECT_EQ(shown(1 + i), cases[i].shown);
+    EXPECT_EQ(cursor_field(), 2 + i);
+  }
+  EXPECT_EQ(bells.since(), 0u);
+
+  // Out of range: refused on every key that checks; the cursor stays, the
+  // grid does not move.
+  for (const char* bad : {"361", "-361"}) {
+    SCOPED_TRACE(bad);
+    press(Key::HomeClr);
+    type(bad);
+    for (Key k : {Key::Return, Key::Down, Key::Tab, Key::Up, Key::Left, Key::Esc, Key::RollUp, Key::RollDown}) {
+      SCOPED_TRACE(int(k));
+      press(k);
+      EXPECT_EQ(message(), "数値が異常です");
+      EXPECT_EQ(bells.since(), 3u);
+      EXPECT_EQ(cursor_field(), 5);
+      EXPECT_EQ(motion(0), "M000");
+    }
+    press(Key::Right, 3);  // to the last cell; the fourth leaves it
+    EXPECT_EQ(bells.since(), 0u);
+    press(Key::Right);
+    EXPECT_EQ(message(), "数値が異常です");
+    EXPECT_EQ(bells.since(), 3u);
+    EXPECT_EQ(cursor_field(), 5);
+  }
+  // A text kept as typed behind '*': one message for each bad character.
+  press(Key::HomeClr);
+  type("*xy");
+  press(Key::Return);
+  EXPECT_EQ(message(), "数値を入力して下さい");
+  EXPECT_EQ(bells.since(), 6u);
+  EXPECT_EQ(cursor_field(), 5);
+  press(Key::HomeClr);
+  type("12");
+  press(Key::Return);
+  EXPECT_EQ(shown(5), "  12");
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(cursor_field(), 6);
+
+  // Function keys do not check: 999 leaves with f-7, 500 is saved by f-1.
+  type("999");
+  press(Key::F7);
+  EXPECT_EQ(cursor_field(), 18);
+  EXPECT_EQ(shown(6), " 999");
+  type("500");
+  press(Key::F1);
+  // The form back at the code entry, empty.
+  EXPECT_EQ(run_->cursor_col(), 7);
+  EXPECT_EQ(run_->cursor_row(), 1);
+  EXPECT_EQ(text(7, 1, 4), "    ");
+  EXPECT_EQ(shown(1), "    ");
+  EXPECT_FALSE(reverse(2, 3));
+
+  const int32_t n = record_no("A001");
+  const std::string after = read("VESKO080.dat");
+  ASSERT_EQ(after.size(), before.size());
+  // Only the patient's own record changed.
+  EXPECT_EQ(after.substr(0, size_t(n) * 5306), before.substr(0, size_t(n) * 5306));
+  EXPECT_EQ(after.substr(size_t(n + 1) * 5306), before.substr(size_t(n + 1) * 5306));
+  const MeasurementRecord m = measurement(n);
+  EXPECT_EQ(std::memcmp(m.patient_code, "A001\0\0", 6), 0);
+  for (const auto& d : m.dates) EXPECT_TRUE(empty_slot(d));
+  const int16_t left0[7] = {999, 45, -5, 7, 0, 12, 999};
+  for (int k = 0; k < 10; ++k)
+    for (int j = 0; j < 130; ++j) {
+      int16_t want = k == 0 && j < 7 ? left0[j] : 999;
+      ASSERT_EQ(m.left[k][j], want) << k << "," << j;
+      ASSERT_EQ(m.right[k][j], k == 0 && j == 6 ? 500 : 999) << k << "," << j;
+    }
+
+  // Loaded again: 999 shows as "   *".
+  choose("A001");
+  EXPECT_EQ(shown(6), "   *");
+  EXPECT_EQ(shown(18), " 500");
+  EXPECT_EQ(shown(1), "  45");
+}
+
+TEST_F(EntryTest, EveryValueOfAllTenSlotsIsSavedAsShown) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const int32_t n = record_no("C003");
+  MeasurementRecord m = measurement(n);
+  for (int k = 0; k < 10; ++k)
+    for (int j = 0; j < 130; ++j) {
+      m.left[k][j] = int16_t((k * 130 + j) % 722 - 360);
+      m.right[k][j] = (j + k) % 7 == 0 ? int16_t(999) : int16_t(360 - (k * 130 + j) % 721);
+    }
+  std::memcpy(m.dates[4].text, "96/02/29", 9);
+  put_measurement(n, m);
+  start();
+  open_entry();
+  choose("C003");
+  EXPECT_EQ(header(2), "        ");
+  press(Key::F1);
+  const MeasurementRecord saved = measurement(n);
+  EXPECT_EQ(std::memcmp(saved.left, m.left, sizeof m.left), 0);
+  EXPECT_EQ(std::memcmp(saved.right, m.right, sizeof m.right), 0);
+  EXPECT_EQ(std::memcmp(saved.dates[4].text, "96/02/29\0\0", 10), 0);
+  for (int k : {0, 1, 2, 3, 5, 6, 7, 8, 9}) EXPECT_TRUE(empty_slot(saved.dates[k])) << k;
+}
+
+TEST_F(EntryTest, MovesScrollAtAllFourEdges) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const int32_t n = record_no("A001");
+  MeasurementRecord m = measurement(n);
+  // Left values tell their slot and row: 30 x slot + row mod 30.
+  for (int k = 0; k < 10; ++k)
+    for (int j = 0; j < 130; ++j) m.left[k][j] = int16_t(30 * k + j % 30);
+  put_measurement(n, m);
+  start();
+  open_entry();
+  choose("A001");
+
+  // Down the first column: at the bottom row the rows scroll by one.
+  press(Key::Down, 11);
+  EXPECT_EQ(cursor_field(), 11);
+  EXPECT_EQ(motion(0), "M000");
+  press(Key::Down);
+  EXPECT_EQ(cursor_field(), 11);
+  EXPECT_EQ(motion(0), "M001");
+  EXPECT_EQ(shown(10), "  11");
+  EXPECT_TRUE(reverse(32, 15));
+  // Up to the top row, then one more scrolls back; at row 0 nothing moves.
+  press(Key::Up, 11);
+  EXPECT_EQ(cursor_field(), 0);
+  EXPECT_EQ(motion(0), "M001");
+  press(Key::Up);
+  EXPECT_EQ(motion(0), "M000");
+  press(Key::Up);
+  EXPECT_EQ(motion(0), "M000");
+  EXPECT_EQ(cursor_field(), 0);
+
+  // ROLL keys: twelve rows at a time within 0 to 118, the cursor stays.
+  const struct {
+    Key key;
+    int times;
+    const char* top;
+  } rolls[] = {{Key::RollUp, 1, "M012"}, {Key::RollUp, 8, "M108"}, {Key::RollUp, 1, "M118"},
+               {Key::RollUp, 1, "M118"}, {Key::RollDown, 1, "M106"}, {Key::RollDown, 9, "M000"}};
+  for (const auto& r : rolls) {
+    press(r.key, r.times);
+    EXPECT_EQ(motion(0), r.top);
+    EXPECT_EQ(cursor_field(), 0);
+  }
+  press(Key::Down, 11);
+  press(Key::Down, 5);
+  EXPECT_EQ(motion(0), "M005");
+  press(Key::RollDown);
+  EXPECT_EQ(motion(0), "M000");
+  press(Key::RollUp, 10);
+  EXPECT_EQ(motion(0), "M118");
+  press(Key::Down);  // the last joint row is already shown
+  EXPECT_EQ(motion(11), "M129");
+  EXPECT_EQ(cursor_field(), 11);
+  press(Key::RollDown, 10);
+
+  // Across the left side with TAB; at the third date the dates scroll.
+  press(Key::Tab);
+  EXPECT_EQ(cursor_field(), 35);
+  press(Key::Tab);
+  EXPECT_EQ(cursor_field(), 59);
+  EXPECT_EQ(shown(11), "  11");
+  press(Key::Tab);
+  EXPECT_EQ(cursor_field(), 59);
+  EXPECT_EQ(shown(11), "  41");  // slots 1 to 3 now, both sides
+  press(Key::Tab, 7);
+  EXPECT_EQ(shown(11), " 221");  // first_col stops at 7
+  EXPECT_EQ(cursor_field(), 59);
+  // Back with ←: at the first date the dates scroll back.
+  press(Key::Left);
+  EXPECT_EQ(cursor_field(), 35);
+  press(Key::Left);
+  EXPECT_EQ(cursor_field(), 11);
+  press(Key::Left);
+  EXPECT_EQ(shown(35), " 221");
+  EXPECT_EQ(cursor_field(), 11);
+  press(Key::Left, 6);
+  press(Key::Left);
+  EXPECT_EQ(shown(35), "  41");
+  EXPECT_EQ(cursor_field(), 11);
+
+  // → through a cell: at its last cell to the next date of the same side.
+  press(Key::Right, 4);
+  EXPECT_EQ(cursor_field(), 35);
+
+  // f-7 to the other side and back; ESC on the bottom of a block goes on
+  // to the top of the next.
+  press(Key::Up, 6);
+  EXPECT_EQ(cursor_field(), 29);
+  press(Key::F7);
+  EXPECT_EQ(cursor_field(), 41);
+  for (int col = 60; col <= 67; ++col) EXPECT_TRUE(reverse(col, 3)) << col;
+  EXPECT_FALSE(reverse(12, 3));
+  press(Key::F7);
+  EXPECT_EQ(cursor_field(), 29);
+  press(Key::Left);
+  press(Key::Up, 5);
+  EXPECT_EQ(cursor_field(), 0);
+  press(Key::Down, 5);
+  press(Key::F7);
+  EXPECT_EQ(cursor_field(), 17);
+  press(Key::F7);
+  EXPECT_EQ(cursor_field(), 5);
+  press(Key::Down, 6);
+  EXPECT_EQ(cursor_field(), 11);
+  press(Key::Esc);
+  EXPECT_EQ(cursor_field(), 12);
+  // The cursor keys never cross to the other side: ← at the right side's
+  // first date scrolls the dates.
+  press(Key::Left);
+  EXPECT_EQ(cursor_field(), 12);
+}
+
+// A record that cannot be read never shows the values of the patient
+// before, and the save writes nothing over it.
+TEST_F(EntryTest, AnUnreadableRecordShowsNoOtherPatientsValuesAndIsNotWritten) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  MeasurementRecord m = measurement(record_no("A001"));
+  for (auto& row : m.left)
+    for (auto& v : row) v = 77;
+  put_measurement(record_no("A001"), m);
+  const std::string before = read("VESKO080.dat");
+  pc98host::Options options = quiet();
+  options.faults = {"read:VESKO080.dat:2"};  // the second patient's record
+  start(options);
+  open_entry();
+  choose("A001");
+  EXPECT_EQ(shown(1), "  77");
+  press(Key::F3);
+  Bells bells(*run_);
+  choose("B002");
+  EXPECT_EQ(bells.since(), 3u);
+  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
+  EXPECT_EQ(text(7, 1, 4), "B002");
+  for (int f = 1; f < 72; ++f) ASSERT_EQ(shown(f), "   *") << f;
+  type("45");
+  press(Key::F1);
+  EXPECT_EQ(read("VESKO080.dat"), before);
+  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
+  EXPECT_EQ(bells.since(), 3u);
+  EXPECT_EQ(text(7, 1, 4), "    ");  // back at the code entry
+  // The next patient that reads well is saved again.
+  choose("C003");
+  EXPECT_EQ(message(), "");
+  type("12");
+  press(Key::F1);
+  EXPECT_EQ(measurement(record_no("C003")).left[0][0], 12);
+  EXPECT_EQ(measurement(record_no("B002")).left[0][0], 999);
+}
+
+TEST_F(EntryTest, AFailedWriteStaysInViewAfterTheFormIsRestored) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const std::string before = read("VESKO080.dat");
+  pc98host::Options options = quiet();
+  options.faults = {"write:VESKO080.dat"};
+  start(options);
+  open_entry();
+  choose("A001");
+  type("45");
+  Bells bells(*run_);
+  press(Key::F1);
+  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
+  EXPECT_EQ(bells.since(), 3u);
+  EXPECT_EQ(text(7, 1, 4), "    ");
+  EXPECT_EQ(read("VESKO080.dat").substr(0, 5306), before.substr(0, 5306));
+}
+
+TEST_F(EntryTest, WithNoPatientTheGridTakesInputAndTheSaveWritesNothing) {
+  write_joint_master(group_by_thirty);
+  start();
+  Bells bells(*run_);
+  open_entry();
+  EXPECT_EQ(message(), "患者インデックスを先に登録して下さい");
+  EXPECT_EQ(bells.since(), 3u);
+  choose("A001");
+  EXPECT_EQ(text(7, 1, 4), "A001");
+  EXPECT_EQ(text(51, 3, 4), "    ");  // no list
+  EXPECT_EQ(cursor_field(), 0);
+  type("5");
+  press(Key::Return);
+  EXPECT_EQ(shown(0), "   5");
+  press(Key::F1);
+  EXPECT_EQ(bells.since(), 0u);
+  EXPECT_EQ(dir_.read(file_name("VESKO080.dat")), std::nullopt);
+  EXPECT_EQ(text(7, 1, 4), "    ");
+  // f-5 goes back to the menu, from the code entry as from the grid.
+  press(Key::F5);
+  EXPECT_EQ(waiting(), "VESKO000");
+}
+
+TEST_F(EntryTest, F5InTheGridDropsTheChangesForTheMenu) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const std::string before = read("VESKO080.dat");
+  start();
+  open_entry();
+  choose("B002");
+  type("45");
+  press(Key::F5);
+  EXPECT_EQ(waiting(), "VESKO000");
+  EXPECT_EQ(read("VESKO080.dat"), before);
+}
+
+}  // namespace
