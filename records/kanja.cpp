@@ -9,6 +9,7 @@
 #include "pc98/charset.h"
 #include "pc98/dos.h"
 #include "pc98/keyboard.h"
+#include "pc98/machine.h"
 #include "records/code_tables.h"
 #include "records/comsort.h"
 #include "records/date_check.h"
@@ -516,7 +517,10 @@ bool field_proc(int f, int /*key*/) {
     case kBirthDate:
     case kOnsetDate:
     case kAdmissionDate:
-      return records::date_entry_ok(field_buf[f]);
+      if (!records::date_entry_ok(field_buf[f])) return false;
+      // "No date" is 8 blanks, also on the screen.
+      print(kColumn, field_tbl[f].row, field_buf[f], field_tbl[f].length);
+      return true;
     default:
       return true;
   }
@@ -524,8 +528,21 @@ bool field_proc(int f, int /*key*/) {
 
 namespace {
 
+// Whether the message row (columns 1-59) shows nothing.
+bool message_row_empty() {
+  for (int c = 1; c < 60; ++c) {
+    uint16_t ch = pc98::mem().rw(pc98::kTextCharSeg, uint16_t((kMessageRow * 80 + c) * 2));
+    if (ch != ' ' && ch != 0) return false;
+  }
+  return true;
+}
+
+// While no patient can be added, every edit begins with the standing
+// message, unless the pass before has just shown one of its own (a check
+// or a refused save): that one stays until the field is left.
 int prepare(int f) {
-  if (patient_count > records::MAX_PATIENTS - 1) cmt(sj("これ以上の新規登録は出来ません"));
+  if (patient_count > records::MAX_PATIENTS - 1 && message_row_empty())
+    cmt(sj("これ以上の新規登録は出来ません"));
   return f;
 }
 

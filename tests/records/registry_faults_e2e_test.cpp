@@ -1,0 +1,261 @@
+// The registry's file errors, made by the machine's fault injection: each
+// message as the operator sees it, and what stays of the files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "registry_fixture.h"
+
+namespace {
+
+using namespace registry_test;
+using pc98::Key;
+
+constexpr size_t kRec = 5306;
+
+class RegistryFaults : public ::testing::Test, public Registry {
+ protected:
+  // Two patients with the records 0 and 1 of a two-record measurement file.
+  void two_patients() {
+    masters();
+    store({{.code = "P001", .name = "一", .record_no = 0}, {.code = "P003", .name = "三", .record_no = 1}}, 2);
+  }
+  // A new patient P002 typed and saved.
+  bool register_p002() {
+    return code("P002") && key(Key::Esc) && type("K2") && key(Key::F1);
+  }
+};
+
+struct SaveFault {
+  const char* rule;
+  const char* message;
+  bool patient_saved;
+  bool record_written;
+};
+
+// Faults of a save: the message stays on the row after the form is emptied;
+// a failed rewrite leaves both patient files as they were.
+TEST_F(RegistryFaults, SavingANewPatient) {
+  const SaveFault cases[] = {
+      {"open:VESKO060.dat:2", "患者マスターファイルがopen異常です", false, true},
+      {"write:VESKO060.dat:2", "患者マスターファイルが異常です", false, true},
+      {"seek:VESKO060.dat:4", "患者マスターファイルが異常です", false, true},
+      {"close:VESKO060.dat:2", "患者マスターファイルが異常です", false, true},
+      {"open:VESKO081.dat:2", "ＤＵＺインデックスが異常です", false, false},
+      {"write:VESKO081.dat:1", "ＤＵＺインデックスが異常です", false, false},
+      {"open:VESKO080.dat:2", "ＤＵＺファイルがopen異常です", true, false},
+      {"seek:VESKO080.dat:2", "ＤＵＺファイルが異常です", true, false},
+      {"write:VESKO080.dat:1", "ＤＵＺファイルが異常です", true, false},
+  };
+  for (const SaveFault& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Registry r;
+    r.masters();
+    r.store({{.code = "P001", .name = "一", .record_no = 0}, {.code = "P003", .name = "三", .record_no = 1}}, 2);
+    const std::string p060 = *r.file("VESKO060.dat");
+    ASSERT_TRUE(r.start(quiet({c.rule})));
+    const uint32_t bells = r.run->bells();
+    ASSERT_TRUE(r.code("P002") && r.key(Key::Esc) && r.type("K2") && r.key(Key::F1));
+    EXPECT_EQ(r.message(), std::string(" ") + c.message);
+    EXPECT_EQ(r.run->bells(), bells + 3);
+    const bool numbered = c.patient_saved || c.record_written;
+    // Without a record number nothing is saved and the form stays; any later
+    // failure empties it as a save does.
+    EXPECT_EQ(r.field(2), numbered ? "" : "P002");
+    const std::string after = *r.file("VESKO060.dat");
+    if (c.patient_saved) {
+      EXPECT_EQ(after.size(), 3 * sizeof(PatientRecord));
+      EXPECT_EQ(r.file("VESKO061.dat"), "3");
+    } else {
+      EXPECT_EQ(after, p060);  // whole, as it was
+      EXPECT_EQ(r.file("VESKO061.dat"), "2");  // never ahead of the patient file
+    }
+    EXPECT_EQ(r.file("VESKO081.dat"), numbered ? "3" : "2");
+    const std::string duz = r.file("VESKO080.dat").value_or("");
+    if (c.record_written) {
+      ASSERT_EQ(duz.size(), 3 * kRec);
+      EXPECT_EQ(duz.substr(2 * kRec, 6), std::string("P002\0\0", 6));
+    } else {
+      EXPECT_EQ(duz, std::string(2 * kRec, 'm'));
+    }
+  }
+}
+
+// The count file cannot be written: the patient file is already rewritten.
+TEST_F(RegistryFaults, CountFileCannotBeWritten) {
+  two_patients();
+  ASSERT_TRUE(start(quiet({"open:VESKO061.dat:2"})));
+  ASSERT_TRUE(register_p002());
+  EXPECT_EQ(message(), " 患者インデックスファイルが異常です");
+  EXPECT_EQ(patients().size(), 3u);
+  EXPECT_EQ(file("VESKO061.dat"), "2");
+  // The next save writes it again.
+  ASSERT_TRUE(code("P002"));
+  ASSERT_TRUE(key(Key::F1));
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(file("VESKO061.dat"), "3");
+}
+
+struct LoadFault {
+  std::vector<std::string> rules;
+  const char* message;
+};
+
+// A count or patient file that could not be read: the message, and no save
+// or deletion that would shorten the stored patient file.
+TEST_F(RegistryFaults, AfterAFailedLoadNothingIsRewritten) {
+  const LoadFault cases[] = {
+      {{"open:VESKO060.dat:1"}, "患者マスターファイルのopen異常"},
+      {{"read:VESKO060.dat:2"}, "患者マスターファイルが異常です"},
+      {{"seek:VESKO060.dat:2"}, "患者マスターファイルが異常です"},
+      {{"open:VESKO061.dat:1"}, "患者インデックスを新規作成します"},
+      {{"open:VESKOkan.dat:1"}, "基本マスターを先に登録して下さい"},
+  };
+  for (const LoadFault& c : cases) {
+    SCOPED_TRACE(c.message);
+    Registry r;
+    r.masters();
+    r.store({{.code = "P001", .name = "一", .record_no = 0}, {.code = "P003", .name = "三", .record_no = 1}}, 2);
+    const auto before = r.all_files();
+    ASSERT_TRUE(r.start(quiet(c.rules)));
+    EXPECT_EQ(r.message(), std::string(" ") + c.message);
+    ASSERT_TRUE(r.code("P001"));
+    if (r.field(5) == "一") {  // the first record was read: it can be chosen, not deleted
+      ASSERT_TRUE(r.key(Key::F3));
+      EXPECT_EQ(r.message(), " 患者データが読めないため登録・削除は出来ません");
+      ASSERT_TRUE(r.key(Key::F1));
+    } else {
+      ASSERT_TRUE(r.key(Key::F1));
+    }
+    EXPECT_EQ(r.message(), " 患者データが読めないため登録・削除は出来ません");
+    EXPECT_EQ(r.run->attr(1, 18), 0x41);
+    EXPECT_TRUE(r.all_files() == before);
+  }
+}
+
+// The code tables: each message, and the load goes on with the next table.
+TEST_F(RegistryFaults, CodeTables) {
+  struct Case {
+    const char* rule;
+    const char* message;
+    int fallback_row;  // the name that reads "その他" (0: none)
+  } cases[] = {
+      {"open:VESKO050.dat:1", "受診科マスターファイルのopen異常", 10},
+      {"read:VESKO050.dat:3", "受診科マスターファイルが異常です", 0},  // K1 was read first
+      {"open:VESKO030.dat:1", "職種マスターファイルのopen異常", 8},
+      {"seek:VESKO030.dat:20", "職種マスターファイルが異常です", 0},
+      {"open:VESKO040.dat:1", "病名マスターファイルのopen異常", 9},
+      {"read:VESKO040.dat:1", "病名マスターファイルが異常です", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    Registry r;
+    r.masters();
+    r.store({{.code = "P001", .name = "一", .occupation = "S1  ", .disease = "D1  ", .department = "K1  "}}, 1);
+    ASSERT_TRUE(r.start(quiet({c.rule})));
+    EXPECT_EQ(r.message(), std::string(" ") + c.message);
+    EXPECT_EQ(r.run->bells(), 3u);
+    ASSERT_TRUE(r.code("P001"));
+    const char* names[] = {"会社員          ", "骨折            ", "整形外科        "};
+    for (int row = 8; row <= 10; ++row)
+      EXPECT_EQ(r.text(24, row, 16), row == c.fallback_row ? "その他　　　　　" : names[row - 8]) << row;
+  }
+}
+
+// The first start: the measurement file is created only when there is
+// none, and a failed creation has a message of its own.
+TEST_F(RegistryFaults, FirstStartAndTheMeasurementFile) {
+  masters();
+  ASSERT_TRUE(start(quiet({"open:VESKO080.dat:2"})));
+  EXPECT_EQ(message(), " 患者インデックスファイルが異常です");
+  EXPECT_FALSE(file("VESKO080.dat"));
+  run.reset();
+
+  // A count file that is missing while the measurement file holds records:
+  // the records stay, and the new patient's record comes after them.
+  Registry r;
+  r.masters();
+  r.dir.write("VESKO080.dat", std::string(3 * kRec, 'm'));
+  ASSERT_TRUE(r.start());
+  EXPECT_EQ(r.message(), " 患者インデックスを新規作成します");
+  EXPECT_EQ(r.file("VESKO080.dat")->size(), 3 * kRec);
+  ASSERT_TRUE(r.code("N1") && r.key(Key::F1));
+  EXPECT_EQ(r.patients().at(0).record_no(), 3);
+  EXPECT_EQ(r.file("VESKO081.dat"), "4");
+  const std::string duz = *r.file("VESKO080.dat");
+  ASSERT_EQ(duz.size(), 4 * kRec);
+  EXPECT_EQ(duz.substr(0, 3 * kRec), std::string(3 * kRec, 'm'));
+  EXPECT_EQ(duz.substr(3 * kRec, 6), std::string("N1  \0\0", 6));
+}
+
+// A lost, empty or damaged next-number file never hands out a record that
+// lies in the measurement file or that a stored patient holds.
+TEST_F(RegistryFaults, RecordNumbersAreNeverHandedOutTwice) {
+  struct Case {
+    std::optional<std::string> next;  // VESKO081.dat, nullopt: missing
+    size_t records_in_file;
+    int32_t want;
+  } cases[] = {
+      {std::nullopt, 5, 7},  // patient 2 holds record 6: beyond the file
+      {"", 8, 8},
+      {"abc", 3, 7},
+      {"-4", 7, 7},
+      {"2", 9, 9},
+      {"12", 5, 12},  // beyond the end of the file: the gap is left as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    Registry r;
+    r.masters();
+    r.store({{.code = "R001", .record_no = 0}, {.code = "R002", .record_no = 6}}, 0);
+    r.dir.write("VESKO080.dat", std::string(c.records_in_file * kRec, 'm'));
+    std::filesystem::remove(r.dir.file("VESKO081.dat"));
+    if (c.next) r.dir.write("VESKO081.dat", *c.next);
+    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(r.code("R000") && r.key(Key::Esc) && r.key(Key::F1));
+    auto stored = r.patients();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].record_no(), c.want);
+    EXPECT_EQ(r.file("VESKO081.dat"), std::to_string(c.want + 1));
+    const std::string duz = *r.file("VESKO080.dat");
+    ASSERT_EQ(duz.size(), size_t(c.want + 1) * kRec);
+    EXPECT_EQ(duz.substr(0, c.records_in_file * kRec), std::string(c.records_in_file * kRec, 'm'));
+    EXPECT_EQ(duz.substr(size_t(c.want) * kRec, 6), std::string("R000\0\0", 6));
+    for (size_t i = c.records_in_file * kRec; i < size_t(c.want) * kRec; ++i)
+      ASSERT_EQ(duz[i], '\0') << i;
+  }
+}
+
+// No memory for the screen buffers: the message, RETURN, the menu; when
+// the menu cannot be started either, the program ends.
+TEST_F(RegistryFaults, NoMemory) {
+  masters();
+  pc98host::Options o = quiet();
+  o.fail_alloc = true;
+  ASSERT_TRUE(start(o) || true);
+  EXPECT_EQ(message(), " メモリーが足りません");
+  ASSERT_TRUE(key(Key::Return));
+  EXPECT_EQ(run->waiting_program(), "VESKO000");
+  run.reset();
+
+  Registry r;
+  r.masters();
+  o.faults = {"exec:VESKO000:2"};  // the first start of the menu is the loader's
+  ASSERT_TRUE(r.start(o) || true);
+  EXPECT_EQ(r.message(), " メモリーが足りません");
+  ASSERT_TRUE(r.run->key(Key::Return));
+  EXPECT_EQ(r.run->wait_end(), 1);
+  EXPECT_FALSE(r.file("VESKO080.dat"));  // it went no further
+}
+
+// f-5 when the menu cannot be started: the key acts as RETURN.
+TEST_F(RegistryFaults, MenuCannotBeStarted) {
+  two_patients();
+  ASSERT_TRUE(start(quiet({"exec:VESKO000:2"})));
+  ASSERT_TRUE(type("P003"));
+  ASSERT_TRUE(key(Key::F5));
+  EXPECT_EQ(run->waiting_program(), "vesko060");
+  EXPECT_EQ(field(5), "三");  // the lookup ran
+}
+
+}  // namespace
