@@ -14,4 +14,9 @@ namespace records {
 // (the load stops there). Returns the number of records read.
 int32_t read_patient_file(PatientRecord* table, int32_t count);
 
+// Creates an empty VESKO080.dat when there is none at all (the first start,
+// before any patient); an existing measurement file is never emptied. False
+// when it could not be created.
+bool create_measurement_file();
+
 }  // namespace records
