@@ -217,6 +217,50 @@ TEST_F(TablePrinterTest, NoMemoryForTheScreenBuffers) {
   EXPECT_EQ(run_->wait_end(), 1);
 }
 
+// The name is shown whole on row 2 and cut to 14 bytes in the heading,
+// never through a double-byte character.
+TEST_F(TablePrinterTest, NameCutInTheHeading) {
+  records::MeasurementRecord m = fresh("C003");
+  date(m, 0, "94/04/01");
+  write("VESKO080.dat", bytes_of(m));
+  write_patients({patient("C003", "K-0003  ", "長谷川由美子花子", 0), patient("D004", "K-0004  ", "A佐藤鈴木高橋田B", 0)});
+  open("C003");
+  EXPECT_NE(run_->row(2).find("C003      長谷川由美子花子"), std::string::npos) << run_->row(2);
+  play("{DOWN}1{F1}{idle}D004{RET}{idle}{F1}{idle}");
+  std::string got = printer();
+  EXPECT_EQ(got.find(printed("【K-0003   長谷川由美子花】\n")), got.find("\x81y"));
+  EXPECT_NE(got.find(printed("【K-0004   A佐藤鈴木高橋】\n")), std::string::npos);
+}
+
+// The moves over the five fields: RETURN and ↓ down, ↑ up, ← never leaves
+// its field, the last field keeps the cursor; f-3 takes another patient and
+// comes back to the same field with the choices as they were; f-5 in the
+// code field goes back to the menu.
+TEST_F(TablePrinterTest, MovesAndKeys) {
+  open("A001");
+  auto field = [&] { return run_->cursor_row() == 0 ? -1 : (run_->cursor_row() - 6) / 2; };
+  EXPECT_EQ(field(), 0);
+  play("{UP}{idle}");
+  EXPECT_EQ(field(), 0);
+  play("{RET}{DOWN}{TAB}{idle}");
+  EXPECT_EQ(field(), 3);
+  play("{LEFT}{idle}");
+  EXPECT_EQ(field(), 3);
+  play("{RET}{idle}{RET}{idle}");
+  EXPECT_EQ(field(), 4);
+  play("1{UP}{UP}{idle}");
+  EXPECT_EQ(field(), 2);
+  play("{F3}{idle}");
+  EXPECT_EQ(run_->cursor_row(), 2);
+  play("B002{RET}{idle}");
+  EXPECT_EQ(field(), 2);
+  EXPECT_EQ(cells(33, 14, 1), "1");
+  play("{F1}{idle}");
+  EXPECT_EQ(printer(), "\f");  // B002 has no date in slot 0 or 5
+  play("{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO000");
+}
+
 // An empty patient table: any code gives the bare form with the typed
 // code, and f-1 prints only the page ends of groups 1, 3 and 5.
 TEST_F(TablePrinterTest, NoPatients) {

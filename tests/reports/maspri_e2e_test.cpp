@@ -17,7 +17,7 @@ class MasterPrinterTest : public ReportTest {
                   {2, {"股関節伸展", '3', '2', " 15"}},
                   {3, {"股関節外旋外転角", '3', '5', " 45"}},
                   {4, {"A足趾屈曲伸展外B", '4', '1', " 60"}},
-                  {5, {"範囲外", '8', '9', "  5"}}});
+                  {5, {"範囲外", '8', '9', "90  "}}});
     write_codes("VESKO030.dat", {{"S002", "会社員", "1"}, {"    ", "", " "}, {"S001", "教員", "2"}});
     write_codes("VESKO040.dat", {{"D001", "骨折", "3"}});
     // No department table: its list prints 20 empty rows.
@@ -73,8 +73,9 @@ class MasterPrinterTest : public ReportTest {
     s += printed("  4     股関節外旋外転 3 下肢　   5 外旋系   [   45]\n");
     // A cut through a double-byte character leaves that character out.
     s += printed("  5      A足趾屈曲伸展 4 足趾　   1 屈曲系   [   60]\n");
-    // Codes outside the label tables: their number and blanks.
-    s += printed("  6 " + std::string(4, ' ') + "範囲外        " + " 8          9          [    5]\n");
+    // Codes outside the label tables: their number and blanks; the normal
+    // value as stored, not right-justified.
+    s += printed("  6 " + std::string(4, ' ') + "範囲外        " + " 8          9          [ 90  ]\n");
     for (int i = 7; i <= 130; ++i) {
       char n[8];
       std::snprintf(n, sizeof n, "%3d", i);

@@ -64,7 +64,7 @@ std::string bytes_of(const T& r) {
 struct Motion {
   std::string name;  // UTF-8, blank-filled to 16 bytes as the editor saves it
   char group, kind;
-  std::string normal;  // as the editor writes bytes 22-24
+  std::string normal;  // bytes 22-25 (the editor writes three characters)
 };
 
 struct Patient {
@@ -111,7 +111,7 @@ class ReportTest : public ::testing::Test {
       std::memcpy(r.name, n.data(), std::min<size_t>(n.size(), 16));
       r.group_code = m.group;
       r.kind_code = m.kind;
-      std::memcpy(r.normal_value, m.normal.data(), std::min<size_t>(m.normal.size(), 3));
+      std::memcpy(r.normal_value, m.normal.data(), std::min<size_t>(m.normal.size(), 4));
     }
     write("VESKO020.dat", std::string(reinterpret_cast<const char*>(all), sizeof all));
   }
