@@ -29,13 +29,17 @@ int nyuryoku(FieldTable t, const LoopHooks& h, int start) {
     print(f.column, f.row, text, f.length);
     cmt_cls();
 
-    if (h.check_before_keys && h.check && !h.check(i, k)) continue;
+    if (h.check_before_keys && !h.check_before_keys(i, k)) continue;
     int r = h.func_proc ? h.func_proc(k, i) : kFuncNone;
     if (r == kFuncLeave) return k;
     if (r == kFuncStay) continue;
+    if (r >= kFuncGoto) {
+      i = r - kFuncGoto < int(t.size()) ? r - kFuncGoto : int(t.size()) - 1;
+      continue;
+    }
     if (r == kFuncRestart) {
       i = -1;
-    } else if (!h.check_before_keys && h.check && !h.check(i, k)) {
+    } else if (h.check_after_keys && !h.check_after_keys(i, k)) {
       continue;
     }
 

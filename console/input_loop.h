@@ -59,6 +59,9 @@ inline constexpr int kFuncNone = 0;       // go on with the checks and the move
 inline constexpr int kFuncRestart = 101;  // the form starts over at field 0
 inline constexpr int kFuncStay = 103;     // the same field again, no check, no move
 inline constexpr int kFuncLeave = -1;     // nyuryoku returns (a program's own exit)
+// kFuncGoto + n: field n next, with no check and no move.
+inline constexpr int kFuncGoto = 0x1000;
+constexpr int func_goto(int field) { return kFuncGoto + field; }
 
 // --- The input loop -------------------------------------------------------
 
@@ -76,14 +79,14 @@ struct LoopHooks {
   bool blank_fill = true;
   // After the blank-fill, before the reprint (justification).
   void (*normalize)(int i) = nullptr;
-  // The field checks. A check that fails shows its message itself and
-  // returns false: the next pass edits the same field.
-  bool (*check)(int i, int k) = nullptr;
-  // True: the checks come before the function keys, which a failing check
-  // keeps from acting. False: the keys act first, and a restart or a stay
-  // skips the checks.
-  bool check_before_keys = true;
-  // The function keys: kFuncNone, kFuncRestart, kFuncStay or kFuncLeave.
+  // The field checks, before the function keys (a failing check keeps them
+  // from acting) and after them (only when the keys gave kFuncNone). A check
+  // that fails shows its message itself and returns false: the next pass
+  // edits the same field.
+  bool (*check_before_keys)(int i, int k) = nullptr;
+  bool (*check_after_keys)(int i, int k) = nullptr;
+  // The function keys: kFuncNone, kFuncRestart, kFuncStay, kFuncLeave or
+  // func_goto(n).
   int (*func_proc)(int k, int i) = nullptr;
   // The next field; null: tobisaki over the table with `moves`.
   int (*tobisaki)(int i, int k) = nullptr;

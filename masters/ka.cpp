@@ -228,8 +228,7 @@ int nyuryoku() {
   h.text = text_of;
   h.prepare = prepare;
   h.blank_fill = true;
-  h.check = check;
-  h.check_before_keys = true;
+  h.check_before_keys = check;
   h.func_proc = keys;
   h.tobisaki = tobisaki;
   return mjinl::nyuryoku(fields, h);

@@ -325,8 +325,7 @@ int nyuryoku() {
   h.translate_key = translate_key;
   h.blank_fill = true;
   h.normalize = normalize;
-  h.check = check;
-  h.check_before_keys = false;
+  h.check_after_keys = check;  // the keys act on the fields as typed
   h.func_proc = func_proc;
   h.tobisaki = tobisaki;
   return mjinl::nyuryoku(fields, h);

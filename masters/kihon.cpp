@@ -158,8 +158,7 @@ int nyuryoku() {
   h.text = text_of;
   h.blank_fill = false;
   h.normalize = normalize;
-  h.check = check;
-  h.check_before_keys = true;
+  h.check_before_keys = check;
   h.func_proc = keys;
   h.tobisaki = tobisaki;
   return mjinl::nyuryoku(fields, h);

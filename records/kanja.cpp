@@ -125,6 +125,11 @@ void show_file_error_again() {
   if (const char* msg = records::last_file_error()) print(1, kMessageRow, msg, 40);
 }
 
+void blank_field(int f) {
+  static constexpr char kBlanks[kFieldBytes] = "                                                             ";
+  print(field_tbl[f].column, field_tbl[f].row, kBlanks, field_tbl[f].length);
+}
+
 void empty_buffers() {
   for (auto& b : field_buf) b[0] = 0;
 }
@@ -165,12 +170,20 @@ void ix_write(int32_t n) {
 }
 
 void read_file() {
-  int32_t got = records::read_patient_file(DAT_BUF, patient_count);
+  bool more = false;
+  int32_t got = records::read_patient_file(DAT_BUF, patient_count, &more);
   if (got != patient_count) {
     stored_not_loaded = true;
     patient_count = got;
+  } else if (more) {
+    // More patients are stored than the count file says (its last rewrite
+    // failed): a rewrite from the table would drop them.
+    records::file_error(sj("患者インデックスファイルが異常です"));
+    stored_not_loaded = true;
   }
 }
+
+void comsort(int32_t n) { records::comsort(DAT_BUF, n, sizeof(PatientRecord)); }
 
 bool write_file() {
   dos::File* fp = dos::fopen("VESKO060.dat", "wb");
@@ -268,10 +281,12 @@ void begin_new_patient() {
 
 }  // namespace
 
+int32_t kensa(const char* key) { return records::kensa(DAT_BUF, patient_count, key, &found_patient); }
+
 void kensaku() {
   records::show_search_key(field_buf[kCode], S, kColumn, field_tbl[kCode].row,
                            field_tbl[kCode].length);
-  int32_t pos = records::kensa(DAT_BUF, patient_count, S, &found_patient);
+  int32_t pos = kensa(S);
   if (found_patient != 0) {
     hyoji(pos);
     return;
@@ -312,6 +327,9 @@ void hyoji(int32_t pos) {
   }
   shown_record_no = rec.record_no();
   for (int f = 0; f < kFields; ++f) {
+    // A field this patient never filled must not show the text of the
+    // patient shown before.
+    blank_field(f);
     print(field_tbl[f].column, field_tbl[f].row, field_buf[f], field_tbl[f].length);
     if (f == kSex || f == kInout) show_label(f);
     if (f == kOccupation || f == kDisease || f == kDepartment) {
@@ -408,7 +426,7 @@ void touroku() {
     duz_kaki(shown_record_no);
   }
   fields_to_record(DAT_BUF[i]);
-  records::comsort(DAT_BUF, patient_count, sizeof(PatientRecord));
+  comsort(patient_count);
   write_file();
   empty_buffers();
   fukki();
@@ -437,10 +455,7 @@ void duz_kaki(int32_t record_no) {
 void sakujo() {
   records::clear_file_error();
   if (found_patient == 0) {
-    char blanks[kFieldBytes];
-    std::memset(blanks, ' ', sizeof blanks - 1);
-    blanks[sizeof blanks - 1] = 0;
-    for (const auto& f : field_tbl) print(f.column, f.row, blanks, f.length);
+    for (int f = 0; f < kFields; ++f) blank_field(f);
     empty_buffers();
     return;
   }
@@ -473,15 +488,22 @@ void sakujo() {
 
 // --- The input loop ----------------------------------------------------------------
 
-int func_proc(int key, int f) {
-  // The '1'/'2' fields are checked before any function key acts.
-  if (f == kSex || f == kInout) {
-    if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
-      err_msg(sj("1 2 を入力して下さい"));
-      return kFuncStay;
-    }
-    show_label(f);
+namespace {
+
+// The '1'/'2' fields are checked before any function key acts.
+bool check_before_keys(int f, int /*key*/) {
+  if (f != kSex && f != kInout) return true;
+  if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
+    err_msg(sj("1 2 を入力して下さい"));
+    return false;
   }
+  show_label(f);
+  return true;
+}
+
+}  // namespace
+
+int func_proc(int key, int /*field*/) {
   if (key == exit_fkey(1)) {
     touroku();
     return kFuncRestart;
@@ -546,8 +568,9 @@ void nyuryoku() {
   mjinl::LoopHooks hooks;
   hooks.text = text_of;
   hooks.prepare = prepare;
-  hooks.check = field_proc;
-  hooks.check_before_keys = false;  // f-1, f-3 and f-5 act before lookups and date tests
+  hooks.check_before_keys = check_before_keys;
+  // f-1, f-3 and f-5 act before the lookups and the date tests.
+  hooks.check_after_keys = field_proc;
   hooks.func_proc = func_proc;
   mjinl::nyuryoku(field_tbl, hooks);
 }

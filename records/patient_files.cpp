@@ -10,7 +10,8 @@ namespace records {
 
 namespace dos = pc98::dos;
 
-int32_t read_patient_file(PatientRecord* table, int32_t count) {
+int32_t read_patient_file(PatientRecord* table, int32_t count, bool* more) {
+  if (more) *more = false;
   if (count > PATIENT_SLOTS) count = PATIENT_SLOTS;
   dos::File* fp = dos::fopen("VESKO060.dat", "rb");
   if (fp == nullptr) {
@@ -24,6 +25,11 @@ int32_t read_patient_file(PatientRecord* table, int32_t count) {
       file_error(pc98::sj("患者マスターファイルが異常です"));
       break;
     }
+  }
+  if (more && i == count) {
+    char b;
+    *more = dos::fseek(fp, long(count) * long(sizeof(PatientRecord)), SEEK_SET) == 0 &&
+            dos::fread(&b, 1, 1, fp) == 1;
   }
   dos::fclose(fp);
   return i;

@@ -147,6 +147,25 @@ TEST_F(CodeTable, WithoutTheFrontEndChoiceTheStoredTableIsKept) {
   EXPECT_EQ(file.substr(34), table().substr(34));
 }
 
+class CodeTableFrontEnd : public CodeTable, public ::testing::WithParamInterface<char> {};
+
+// The code and name fields edit with the choice of VESKOkan.dat: ATOK (1) is
+// called for them, no front end (0) never.
+TEST_P(CodeTableFrontEnd, CodesAndNamesTakeTheChoice) {
+  put("VESKOkan.dat", std::string(1, GetParam()));
+  put("VESKO050.dat", table());
+  front_end(pc98host::Fep::Atok5);
+  start("VESKO050");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys(TAB + TAB + RET));
+  if (GetParam() == '1')
+    EXPECT_GT(front_end_calls(), 0u);
+  else
+    EXPECT_EQ(front_end_calls(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, CodeTableFrontEnd, ::testing::Values('0', '1'));
+
 // The three builds differ only in their strings and files, and the menu
 // starts each by its number.
 TEST_F(CodeTable, EachBuildFromTheMenu) {
@@ -174,6 +193,7 @@ struct Fault {
   const char* rule;
   const char* message;
 };
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.rule; }
 class CodeTableReadFault : public CodeTable, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(CodeTableReadFault, Message) {

@@ -227,6 +227,19 @@ TEST_F(Kansetu, WithoutTheFrontEndChoiceTheFormStillWorks) {
   EXPECT_EQ(waiting(), "VESKO000");
 }
 
+TEST_F(Kansetu, FromTheMenuAndBackWithoutSaving) {
+  put("VESKOkan.dat", "0");
+  put("VESKO020.dat", master());
+  start("VESKO000");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys("2" + RET));
+  EXPECT_EQ(waiting(), "VESKO020");
+  EXPECT_EQ(name_on_screen(0), "M000            ");
+  ASSERT_TRUE(keys(HOME + "Gone" + RET + F(6) + F(5)));
+  EXPECT_EQ(waiting(), "VESKO000");
+  EXPECT_EQ(get("VESKO020.dat"), master());
+}
+
 TEST_F(Kansetu, ShortFileKeepsTheRowsBeforeIt) {
   put("VESKOkan.dat", "0");
   put("VESKO020.dat", master().substr(0, 28 * 5 + 10));
@@ -241,6 +254,7 @@ struct ReadFault {
   const char* rule;
   const char* message;
 };
+void PrintTo(const ReadFault& f, std::ostream* os) { *os << f.rule; }
 class KansetuReadFault : public Kansetu, public ::testing::WithParamInterface<ReadFault> {};
 
 TEST_P(KansetuReadFault, Message) {

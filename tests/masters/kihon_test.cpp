@@ -101,6 +101,19 @@ TEST_F(Kihon, BadChoiceHoldsTheCursorAndRefusesTheKeys) {
   EXPECT_EQ(get("VESKO010.dat").substr(42, 1), "Z");
 }
 
+TEST_F(Kihon, AChangedChoiceAppliesToTheNextEditOfTheNames) {
+  stored("A", "B", '0');
+  front_end(pc98host::Fep::Atok5);
+  open_editor();
+  ASSERT_TRUE(keys(RET));  // the facility name, edited without a front end
+  EXPECT_EQ(front_end_calls(), 0u);
+  ASSERT_TRUE(keys(RET + "1" + UP));  // choice 1, then up to the personal name
+  uint32_t before = front_end_calls();
+  ASSERT_TRUE(keys(UP));  // the facility name again: ATOK on and off around it
+  EXPECT_GT(front_end_calls(), before);
+  EXPECT_EQ(get("VESKO010.dat")[68], '0');  // nothing saved yet
+}
+
 // Each file error of the program, once; a failed save leaves the old file
 // whole and waits for a key before the menu comes back.
 TEST_F(Kihon, UnreadableMaster) {
@@ -140,6 +153,7 @@ struct SaveFault {
   const char* rule;
   const char* message;
 };
+void PrintTo(const SaveFault& f, std::ostream* os) { *os << f.rule; }
 
 class KihonSaveFault : public Kihon, public ::testing::WithParamInterface<SaveFault> {};
 

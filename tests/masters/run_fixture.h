@@ -41,6 +41,10 @@ class RunTest : public ::testing::Test {
 
   // Fault rules for the run, as `pc98 --fault` takes them (before start).
   void fault(const std::string& rule) { options_.faults.push_back(rule); }
+  // The kana-kanji front end the machine shows (before start).
+  void front_end(pc98host::Fep fep) { options_.fep = fep; }
+  // Calls the programs made to a front end so far.
+  uint32_t front_end_calls() { return run_->state().fep.call_count; }
 
   // Starts a program of the suite by name as the first of a fresh machine.
   void start(const std::string& program) {

@@ -416,4 +416,18 @@ TEST_F(EntryTest, F5InTheGridDropsTheChangesForTheMenu) {
   EXPECT_EQ(read("VESKO080.dat"), before);
 }
 
+TEST_F(EntryTest, WithoutMemoryForTheScreenBuffersRETURNGoesBackToTheMenu) {
+  pc98host::Options options = quiet();
+  options.fail_alloc = true;
+  start(options);
+  Bells bells(*run_);
+  open_entry();
+  EXPECT_EQ(message(), "メモリーが足りません");
+  EXPECT_EQ(bells.since(), 0u);
+  press(Key::Tab);
+  EXPECT_EQ(waiting(), "VESKO080");
+  press(Key::Return);
+  EXPECT_EQ(waiting(), "VESKO000");
+}
+
 }  // namespace

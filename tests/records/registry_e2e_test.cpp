@@ -123,7 +123,7 @@ TEST_F(RegistryTest, PickListPagesAndEscBeginsANewPatient) {
   masters();
   std::vector<Patient> ps;
   for (int i = 0; i < 14; ++i) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "B%03d", 10 * i);
     ps.push_back({.code = code, .name = "患者" + std::to_string(i), .record_no = i});
   }
@@ -244,6 +244,16 @@ TEST_F(RegistryTest, UpdateAndCodesStayUnique) {
   ASSERT_TRUE(key(Key::F1));
   EXPECT_EQ(message(), " そのコードでは登録できません");
   EXPECT_EQ(*file("VESKO060.dat"), before);
+
+  // A patient shown after another shows nothing of the other's.
+  ASSERT_TRUE(run->key(Key::HomeClr));
+  ASSERT_TRUE(code("C001"));
+  EXPECT_EQ(field(9, 8), "Q7");
+  ASSERT_TRUE(key(Key::Up));
+  ASSERT_TRUE(run->key(Key::HomeClr));
+  ASSERT_TRUE(code("C002"));
+  EXPECT_EQ(field(5), "二郎");
+  EXPECT_EQ(field(9, 8), "");
 }
 
 // Deleting: f-3 with nobody chosen clears the form; N keeps the patient,
@@ -295,7 +305,7 @@ TEST_F(RegistryTest, HundredPatientLimit) {
   masters();
   std::vector<Patient> ps;
   for (int i = 0; i < 100; ++i) {
-    char code[8];
+    char code[16];
     std::snprintf(code, sizeof code, "%04d", i);
     ps.push_back({.code = code, .name = "N" + std::to_string(i), .record_no = i});
   }
@@ -387,6 +397,24 @@ TEST_F(RegistryTest, FieldChecks) {
   EXPECT_EQ(std::string(stored[2].birth_date, 9), std::string("99/99/99\0", 9));
   EXPECT_EQ(std::string(stored[2].chart_no, 9), std::string("        \0", 9));  // visited: blanks
   EXPECT_EQ(stored[2].occupation_code[0], 0);  // never visited: empty
+}
+
+// The text fields take the front end chosen in the basic master; the
+// others none.
+TEST_F(RegistryTest, FrontEndChoiceReachesTheTextFields) {
+  masters();
+  dir.write("VESKOkan.dat", "1");
+  pc98host::Options o = quiet();
+  o.fep = pc98host::Fep::Atok5;
+  ASSERT_TRUE(start(o));
+  const auto& fep = run->state().fep;
+  ASSERT_EQ(fep.call_count, 1u);  // field 0: ATOK on
+  EXPECT_EQ(fep.calls[0].intno, 0x6F);
+  EXPECT_EQ(fep.calls[0].ax >> 8, 0x01);
+  ASSERT_TRUE(code("F1"));  // off, then field 1 without a front end
+  EXPECT_EQ(fep.call_count, 2u);
+  ASSERT_TRUE(key(Key::Return));  // field 2, the reading: on again
+  EXPECT_EQ(fep.call_count, 3u);
 }
 
 }  // namespace

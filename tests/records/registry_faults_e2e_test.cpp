@@ -133,6 +133,21 @@ TEST_F(RegistryFaults, AfterAFailedLoadNothingIsRewritten) {
   }
 }
 
+// A count file behind its patient file (its rewrite failed after the
+// patient file's): the patients beyond the count are not dropped by a save.
+TEST_F(RegistryFaults, CountFileBehindThePatientFile) {
+  two_patients();
+  dir.write("VESKO061.dat", "1");
+  const auto before = all_files();
+  ASSERT_TRUE(start());
+  EXPECT_EQ(message(), " 患者インデックスファイルが異常です");
+  ASSERT_TRUE(code("P001"));
+  EXPECT_EQ(field(5), "一");
+  ASSERT_TRUE(key(Key::F1));
+  EXPECT_EQ(message(), " 患者データが読めないため登録・削除は出来ません");
+  EXPECT_TRUE(all_files() == before);
+}
+
 // The code tables: each message, and the load goes on with the next table.
 TEST_F(RegistryFaults, CodeTables) {
   struct Case {
