@@ -176,7 +176,6 @@ void nyuryoku() {
   hooks.text = loop_text;
   hooks.blank_fill = false;
   hooks.normalize = loop_normalize;
-  hooks.check_before_keys = false;
   hooks.func_proc = loop_func_proc;
   hooks.tobisaki = loop_tobisaki;
   for (;;) {

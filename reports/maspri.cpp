@@ -117,8 +117,7 @@ int loop_func_proc(int key, int /*f*/) {
 void nyuryoku() {
   LoopHooks hooks;
   hooks.text = loop_text;
-  hooks.check = loop_check;
-  hooks.check_before_keys = true;
+  hooks.check_before_keys = loop_check;  // f-1 and f-5 act only on a 0 or a 1
   hooks.func_proc = loop_func_proc;
   mjinl::nyuryoku(field_tbl, hooks, 0);  // never returns
 }
