@@ -192,6 +192,19 @@ TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   EXPECT_TRUE(cooked());
 }
 
+TEST_F(OnPty, ACharacterWithoutAShiftJisFormTakesNoOtherKeysAlong) {
+  start(80, 25);
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  // Arrives in one read: the euro sign has no code on the PC-98, the letters
+  // around it are typed all the same (and the terminal's bell rings).
+  ASSERT_EQ(write(master, "a\xe2\x82\xac" "b", 5), 5);
+  EXPECT_TRUE(wait_row(2, "> ab")) << term.line(2);
+  EXPECT_NE(raw.find('\a'), std::string::npos);
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
+}
+
 TEST_F(OnPty, ASignalEndsTheRunAndGivesTheTerminalBack) {
   start(100, 30);
   ASSERT_TRUE(wait_row(2, "> "));
