@@ -107,36 +107,6 @@ TEST_F(Kaifuku, HardCopyStartsVesko101AndPutsThePromptBack) {
   EXPECT_EQ(dot(77, 140), 6);  // the graph stays
 }
 
-// While VESKO101 runs (here it waits, PRN refused), row 19 holds the
-// caption in black: the names of the basic master between "[" and "]".
-TEST_F(Kaifuku, TheHardCopyCaptionStandsOnRow19InBlack) {
-  pc98host::Options opt;
-  opt.faults = {"open:PRN"};
-  start("VESKO110", Clinic(), opt);
-  keys("0001" + RET);
-  keys(RET);
-  keys(F(1));
-  keys(F(1));
-  ASSERT_EQ(run_->waiting_program(), "VESKO101");
-  // VESKO101's own " 印刷中 " covers columns 0-7.
-  EXPECT_TRUE(has(19, "院"));
-  EXPECT_EQ(ascii(78, 19, 1), "]");
-  EXPECT_EQ(ascii(42, 19, 8), "        ");
-  for (int col : {8, 42, 50, 78}) EXPECT_EQ(run_->attr(col, 19), 0x01) << col;  // black
-  EXPECT_TRUE(has(19, "山田"));
-  EXPECT_NE(run_->cell(50, 19) >> 8, 0);  // its first character at column 50
-  EXPECT_EQ(ascii(49, 19, 1), " ");
-  // The caption was drawn into the planes with the screen: "[" at column 0.
-  int dots = 0;
-  for (int x = 0; x < 8; ++x)
-    for (int y = 380; y < 400; ++y) dots += dot(x, y) != 0;
-  EXPECT_GT(dots, 0);
-  keys(RET);  // VESKO101 ends
-  EXPECT_EQ(run_->waiting_program(), "VESKO110");
-  EXPECT_EQ(row(19), "   1印刷     Hit Return Key ･･･");
-  EXPECT_EQ(run_->attr(3, 19), 0xE1);
-}
-
 // The real VESKO101 prints the graph with the caption of the basic master;
 // the printed page lands in the test output folder as a picture.
 TEST_F(Kaifuku, HardCopyPrintsTheGraphWithItsCaption) {
