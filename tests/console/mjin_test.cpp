@@ -66,6 +66,8 @@ const Case kCases[] = {
     {"F1WithItsBit", "", 4, 0x8000, false, F(1), 'e', "    "},
     {"F10WithItsBit", "", 4, 0x0040, false, F(10), 'n', "    "},
     {"F1WithOnlyF2Bit", "", 4, 0x4000, false, F(1) + F(2), 'f', "    "},
+    {"BsAsCode", "AB", 4, 0, false, RIGHT + "\xff\x0e" + RET, 0, "B   "},
+    {"EscAsCodeTypesNul", "AB", 4, 0x0020, false, "\xff\x1b" + RET, 0, " B  "},
     {"TabPlainByte", "A", 2, 0x0010, false, TAB, 'T', "A "},
     {"TabAsCode", "A", 2, 0x0010, false, "\xff\x0f", 'T', "A "},
     {"Help", "A", 2, 0x0002, false, HELP, 'H', "A "},
@@ -147,6 +149,22 @@ TEST_P(MjinCases, Edit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MjinCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The byte classes of the caller's text: → steps over a lead byte and its
+// trail, one cell over a single byte.
+TEST_F(MjinTest, ByteClassesOfCallersText) {
+  struct {
+    uint8_t first;
+    bool lead;
+  } cases[] = {{0x7F, false}, {0x80, true},  {0x9F, true}, {0xA0, false},
+               {0xDF, false}, {0xE0, true},  {0xFE, true}, {0xFF, false}};
+  for (const auto& c : cases) {
+    const std::string initial = std::string(1, char(c.first)) + "AB";
+    Edit e = edit(initial, 3, 0, RIGHT + "x" + RET);
+    EXPECT_EQ(e.buf, c.lead ? initial.substr(0, 2) + "x" : initial.substr(0, 1) + "xB")
+        << std::hex << int(c.first);
+  }
+}
 
 TEST_F(MjinTest, EscLeavesCallersBufferUntouched) {
   Edit e = edit("AB", 4, 0x0020, "xy" + A_ + HOME + DEL + ESC);
