@@ -160,15 +160,7 @@ int32_t ix_read() {
   }
   records::file_error(sj("患者インデックスを新規作成します"));
   if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
-  // An existing measurement file is never emptied: it is created only when
-  // there is none at all.
-  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
-    dos::fclose(probe);
-  } else if (dos::last_error() == dos::kFileNotFound) {
-    dos::File* fp = dos::fopen("VESKO080.dat", "w");
-    if (fp == nullptr || dos::fclose(fp) != 0)
-      records::file_error(sj("患者インデックスファイルが異常です"));
-  }
+  if (!records::create_measurement_file()) records::file_error(sj("患者インデックスファイルが異常です"));
   return 0;
 }
 
@@ -190,6 +182,8 @@ void read_file() {
     stored_not_loaded = true;
   }
 }
+
+void comsort(int32_t n) { records::comsort(DAT_BUF, n, sizeof(PatientRecord)); }
 
 bool write_file() {
   dos::File* fp = dos::fopen("VESKO060.dat", "wb");
@@ -287,10 +281,12 @@ void begin_new_patient() {
 
 }  // namespace
 
+int32_t kensa(const char* key) { return records::kensa(DAT_BUF, patient_count, key, &found_patient); }
+
 void kensaku() {
   records::show_search_key(field_buf[kCode], S, kColumn, field_tbl[kCode].row,
                            field_tbl[kCode].length);
-  int32_t pos = records::kensa(DAT_BUF, patient_count, S, &found_patient);
+  int32_t pos = kensa(S);
   if (found_patient != 0) {
     hyoji(pos);
     return;
@@ -430,7 +426,7 @@ void touroku() {
     duz_kaki(shown_record_no);
   }
   fields_to_record(DAT_BUF[i]);
-  records::comsort(DAT_BUF, patient_count, sizeof(PatientRecord));
+  comsort(patient_count);
   write_file();
   empty_buffers();
   fukki();
@@ -492,15 +488,22 @@ void sakujo() {
 
 // --- The input loop ----------------------------------------------------------------
 
-int func_proc(int key, int f) {
-  // The '1'/'2' fields are checked before any function key acts.
-  if (f == kSex || f == kInout) {
-    if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
-      err_msg(sj("1 2 を入力して下さい"));
-      return kFuncStay;
-    }
-    show_label(f);
+namespace {
+
+// The '1'/'2' fields are checked before any function key acts.
+bool check_before_keys(int f, int /*key*/) {
+  if (f != kSex && f != kInout) return true;
+  if (field_buf[f][0] != '1' && field_buf[f][0] != '2') {
+    err_msg(sj("1 2 を入力して下さい"));
+    return false;
   }
+  show_label(f);
+  return true;
+}
+
+}  // namespace
+
+int func_proc(int key, int /*field*/) {
   if (key == exit_fkey(1)) {
     touroku();
     return kFuncRestart;
@@ -565,7 +568,9 @@ void nyuryoku() {
   mjinl::LoopHooks hooks;
   hooks.text = text_of;
   hooks.prepare = prepare;
-  hooks.check_after_keys = field_proc;  // f-1, f-3 and f-5 act before lookups and date tests
+  hooks.check_before_keys = check_before_keys;
+  // f-1, f-3 and f-5 act before the lookups and the date tests.
+  hooks.check_after_keys = field_proc;
   hooks.func_proc = func_proc;
   mjinl::nyuryoku(field_tbl, hooks);
 }

@@ -29,8 +29,10 @@ int32_t ix_read();
 void ix_write(int32_t n);
 void read_file();
 bool write_file();  // true when both files were rewritten whole
+void comsort(int32_t n);  // the first n patients into code order
 
 // Lookups and display.
+int32_t kensa(const char* key);  // lower bound in DAT_BUF; sets found_patient
 void kensaku();
 void syo_kensaku();
 void byo_kensaku();

@@ -31,7 +31,6 @@ constexpr int kNameColumn = 17;
 constexpr int kHeaderRow = 3;
 constexpr int kFirstGridRow = 4;
 constexpr int kMotionColumn = 32, kMotionLen = 16;
-constexpr int kDateLen = 8;
 constexpr uint16_t kCellMask = 0xFFFD;  // every exit key but HELP
 constexpr int16_t VALUE_LIMIT = 360;
 
@@ -454,10 +453,6 @@ bool check_cell(const char* c) {
 
 namespace {
 
-// The field a function key sent the cursor to (f-7, f-8, f-9), taken by the
-// next-field step instead of a move; -1 for none.
-int jump_to = -1;
-
 char* loop_text(int f) { return cell(f); }
 
 int loop_prepare(int f) {
@@ -473,18 +468,13 @@ int loop_func_proc(int key, int f) {
   int action = func_proc(key, f, &next);
   if (action == kActionCodeEntry) return kFuncLeave;
   if (action == kActionSame) return kFuncStay;
-  if (action == kActionBlockTop || action == exit_fkey(7)) jump_to = next;
+  if (action == kActionBlockTop || action == exit_fkey(7)) return func_goto(next);
   return kFuncNone;
 }
 
-bool loop_check(int f, int /*key*/) { return jump_to >= 0 || check_cell(cell(f)); }
+bool loop_check(int f, int /*key*/) { return check_cell(cell(f)); }
 
 int loop_tobisaki(int f, int key) {
-  if (jump_to >= 0) {
-    f = jump_to;
-    jump_to = -1;
-    return f;
-  }
   if (key == kExitRollUp) {
     roll_up();
     return f;
@@ -504,7 +494,7 @@ void nyuryoku() {
   hooks.prepare = loop_prepare;
   hooks.blank_fill = false;
   hooks.normalize = loop_normalize;
-  hooks.check_after_keys = loop_check;
+  hooks.check_after_keys = loop_check;  // function keys act on the cell unchecked
   hooks.func_proc = loop_func_proc;
   hooks.tobisaki = loop_tobisaki;
   for (;;) {

@@ -399,4 +399,22 @@ TEST_F(RegistryTest, FieldChecks) {
   EXPECT_EQ(stored[2].occupation_code[0], 0);  // never visited: empty
 }
 
+// The text fields take the front end chosen in the basic master; the
+// others none.
+TEST_F(RegistryTest, FrontEndChoiceReachesTheTextFields) {
+  masters();
+  dir.write("VESKOkan.dat", "1");
+  pc98host::Options o = quiet();
+  o.fep = pc98host::Fep::Atok5;
+  ASSERT_TRUE(start(o));
+  const auto& fep = run->state().fep;
+  ASSERT_EQ(fep.call_count, 1u);  // field 0: ATOK on
+  EXPECT_EQ(fep.calls[0].intno, 0x6F);
+  EXPECT_EQ(fep.calls[0].ax >> 8, 0x01);
+  ASSERT_TRUE(code("F1"));  // off, then field 1 without a front end
+  EXPECT_EQ(fep.call_count, 2u);
+  ASSERT_TRUE(key(Key::Return));  // field 2, the reading: on again
+  EXPECT_EQ(fep.call_count, 3u);
+}
+
 }  // namespace
