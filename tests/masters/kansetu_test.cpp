@@ -84,6 +84,25 @@ TEST_F(Kansetu, PagingWrapsWithItsMessages) {
   EXPECT_EQ(page_line(), "Page [2] ");
 }
 
+// On a new installation the rows of the next page were never entered: the
+// page shows them empty, not what the page before left on the screen.
+TEST_F(Kansetu, APageOfRowsNeverEnteredShowsEmpty) {
+  open_editor(false);
+  ASSERT_TRUE(keys("Shoulder" + TAB + "1" + TAB + "2" + TAB + "180" + RET));
+  ASSERT_TRUE(keys("Elbow" + TAB + "3" + TAB + "4" + TAB + "90" + RET));
+  ASSERT_TRUE(keys(F(9)));
+  EXPECT_EQ(page_line(), "Page [2] ");
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(name_on_screen(r), std::string(16, ' ')) << r;
+    EXPECT_EQ(cells(26, 3 + r, 8), std::string(8, ' ')) << r;
+    EXPECT_EQ(cells(36, 3 + r, 8), std::string(8, ' ')) << r;
+    EXPECT_EQ(cells(51, 3 + r, 3), "   ") << r;
+  }
+  ASSERT_TRUE(keys(F(8)));
+  EXPECT_EQ(name_on_screen(1), "Elbow           ");
+  EXPECT_EQ(cells(51, 3, 3), "180");
+}
+
 TEST_F(Kansetu, DeleteOnTheFifthRowOfPageThreeRemovesJointRowThirty) {
   open_editor();
   ASSERT_TRUE(keys(F(9) + F(9) + DOWN + DOWN + DOWN + DOWN + TAB + TAB));  // kind field of row 30
