@@ -47,6 +47,22 @@ TEST_F(Kihon, FirstStartAsksForTheFrontEndUntilItIsValid) {
   EXPECT_EQ(message(), sj("基本マスターファイルを新規作成します"));
 }
 
+// ESC keeps the text as it was, and the field shows that text, in white,
+// over its whole length: nothing of what was typed stays on the screen.
+TEST_F(Kihon, EscShowsTheTextAsItWas) {
+  open_editor();
+  ASSERT_TRUE(keys("2" + RET));
+  ASSERT_TRUE(keys("Hospital" + ESC));
+  EXPECT_EQ(cells(27, 5, 40), std::string(40, ' '));
+  for (int c = 27; c < 67; ++c) EXPECT_EQ(attr(c, 5), 0xE1) << c;
+  stored("Old", "Me", '1');
+  ASSERT_TRUE(keys(F(5) + "1" + RET));
+  ASSERT_TRUE(keys("Hospital" + ESC));
+  EXPECT_EQ(cells(27, 5, 12), "Old         ");
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(get("VESKO010.dat").substr(0, 4), std::string("Old\0", 4));
+}
+
 TEST_F(Kihon, SaveWritesBothFilesAndGoesBackToTheMenu) {
   open_editor();
   ASSERT_TRUE(keys("2" + RET));
