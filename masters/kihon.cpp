@@ -126,6 +126,9 @@ void mas_yomi() {
   do {
     mjin(fields[2].column, fields[2].row, texts[2], 1, kFrontEndNone, kMask);
   } while (!valid_choice(texts[2]));
+  // The editor left the choice yellow; only the field being edited is.
+  con_send("\x1b[0m");
+  print(fields[2].column, fields[2].row, texts[2], fields[2].length);
   take_choice();
   write_choice_file();
 }

@@ -34,6 +34,10 @@ TEST_F(Kihon, FirstStartAsksForTheFrontEndUntilItIsValid) {
   ASSERT_TRUE(keys("2" + RET));
   EXPECT_EQ(get("VESKOkan.dat"), "2");
   EXPECT_EQ(bells(), 3u);  // the prompt refuses without a message
+  // Only the field being edited (the facility name) is yellow now.
+  EXPECT_EQ(cells(27, 9, 1), "2");
+  EXPECT_EQ(attr(27, 9), 0xE1);
+  EXPECT_EQ(attr(27, 5), 0xC1);
   // The message stays until the first field is left.
   EXPECT_EQ(message(), sj("基本マスターファイルを新規作成します"));
   ASSERT_TRUE(keys(RET));
