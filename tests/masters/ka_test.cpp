@@ -147,6 +147,16 @@ TEST_F(CodeTable, WithoutTheFrontEndChoiceTheStoredTableIsKept) {
   EXPECT_EQ(file.substr(34), table().substr(34));
 }
 
+// On a new installation started before the basic master: the message says
+// what to do first, not that the table does not exist yet.
+TEST_F(CodeTable, WithoutTheFrontEndChoiceOrATableTheChoiceIsAskedFor) {
+  start("VESKO030");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("基本マスターを先に登録して下さい"));
+  EXPECT_EQ(bells(), 3u);
+  EXPECT_EQ(code_at(0), "        ");
+}
+
 class CodeTableFrontEnd : public CodeTable, public ::testing::WithParamInterface<char> {};
 
 // The code and name fields edit with the choice of VESKOkan.dat: ATOK (1) is
