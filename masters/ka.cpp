@@ -61,6 +61,7 @@ void file_msg(FileMsg m) {
                                          "マスターファイルがopen異常です"};
   std::string text = std::string(sj(kBuild.word)) + sj(patterns[m]);
   beep(3);
+  cmt_cls();  // nothing of a longer message before it may stay
   print(1, kMessageRow, text.c_str(), 40);
 }
 

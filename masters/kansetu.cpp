@@ -51,6 +51,7 @@ char* text_of(int i) { return edit_rows[page * kPageRows + i / 4][slot_of(i)]; }
 
 void file_msg(const char* text) {
   beep(3);
+  cmt_cls();  // nothing of a longer message before it may stay
   print(1, kMessageRow, text, 40);
 }
 

@@ -37,6 +37,7 @@ bool valid_choice(const char* text) { return text[0] >= '0' && text[0] <= '3'; }
 // File messages: three bells, the current colour, at most 40 bytes.
 void file_msg(const char* text) {
   beep(3);
+  cmt_cls();  // nothing of a longer message before it may stay
   print(1, kMessageRow, text, 40);
 }
 

@@ -157,6 +157,17 @@ TEST_F(CodeTable, WithoutTheFrontEndChoiceOrATableTheChoiceIsAskedFor) {
   EXPECT_EQ(code_at(0), "        ");
 }
 
+// A broken table is reported all the same, and nothing of the longer
+// message before it stays on the row.
+TEST_F(CodeTable, WithoutTheFrontEndChoiceABrokenTableIsReported) {
+  put("VESKO030.dat", table().substr(0, 34 * 3 + 5));
+  start("VESKO030");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("職種マスターファイルが異常です"));
+  EXPECT_EQ(bells(), 6u);
+  EXPECT_EQ(code_at(2), "C2      ");
+}
+
 class CodeTableFrontEnd : public CodeTable, public ::testing::WithParamInterface<char> {};
 
 // The code and name fields edit with the choice of VESKOkan.dat: ATOK (1) is

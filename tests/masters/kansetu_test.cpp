@@ -246,6 +246,14 @@ TEST_F(Kansetu, WithoutTheFrontEndChoiceTheFormStillWorks) {
   EXPECT_EQ(waiting(), "VESKO000");
 }
 
+// A file message in place of a longer one leaves nothing of the other.
+TEST_F(Kansetu, WithoutTheFrontEndChoiceOrTheMaster) {
+  start("VESKO020");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("関節マスターファイルのopen異常"));
+  EXPECT_EQ(bells(), 6u);
+}
+
 TEST_F(Kansetu, FromTheMenuAndBackWithoutSaving) {
   put("VESKOkan.dat", "0");
   put("VESKO020.dat", master());

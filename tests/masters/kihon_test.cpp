@@ -162,8 +162,8 @@ TEST_F(Kihon, ChoiceFileCannotBeCreatedAtTheFirstStart) {
   fault("open:VESKOkan.dat");
   open_editor();
   ASSERT_TRUE(keys("1" + RET));
-  // Printed over the first-start message, which is longer.
-  EXPECT_EQ(message().substr(0, sj("ファイルｏｐｅｎ異常").size()), sj("ファイルｏｐｅｎ異常"));
+  // In place of the first-start message, which was longer: nothing of it stays.
+  EXPECT_EQ(message(), sj("ファイルｏｐｅｎ異常"));
   EXPECT_EQ(bells(), 6u);
   EXPECT_FALSE(has("VESKOkan.dat"));
   EXPECT_EQ(waiting(), "VESKO010");  // the editor goes on
