@@ -229,6 +229,24 @@ INSTANTIATE_TEST_SUITE_P(Faults, CodeTableReadFault,
                          ::testing::Values(Fault{"seek:VESKO050.dat:3", "受診科マスターファイルが異常です"},
                                            Fault{"read:VESKO050.dat:3", "受診科マスターファイルが異常です"}));
 
+// The bytes behind each text's NUL keep what the file held.
+TEST_F(CodeTable, BytesASaveNeverWritesKeepWhatWasRead) {
+  std::string t = table();
+  for (int r = 0; r < 20; ++r)
+    for (int b : {5, 23, 26, 27, 30, 33}) t[size_t(r) * 34 + size_t(b)] = char(0xB0 + b);
+  put("VESKOkan.dat", "0");
+  put("VESKO050.dat", t);
+  start("VESKO050");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys("K" + TAB + HOME + "Name" + TAB + "9" + F(1)));
+  std::string file = get("VESKO050.dat");
+  std::string expect = t;
+  expect.replace(0, 5, std::string("K0  \0", 5));
+  expect.replace(6, 17, "Name            " + std::string(1, '\0'));
+  expect.replace(24, 2, std::string("9\0", 2));
+  EXPECT_EQ(file, expect);
+}
+
 TEST_F(CodeTable, ShortFile) {
   put("VESKOkan.dat", "0");
   put("VESKO050.dat", table().substr(0, 34 * 2 + 20));

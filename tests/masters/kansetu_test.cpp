@@ -267,6 +267,26 @@ TEST_F(Kansetu, FromTheMenuAndBackWithoutSaving) {
   EXPECT_EQ(get("VESKO020.dat"), master());
 }
 
+// The bytes a save never writes keep what the file held, by record index:
+// a row that moves takes only its four texts along.
+TEST_F(Kansetu, BytesASaveNeverWritesKeepWhatWasRead) {
+  std::string m = master();
+  for (int j = 0; j < 130; ++j)
+    for (int b : {16, 17, 19, 21, 25, 26, 27}) m[size_t(j) * 28 + size_t(b)] = char(0xA0 + j % 7 + b);
+  put("VESKOkan.dat", "0");
+  put("VESKO020.dat", m);
+  start("VESKO020");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys(F(3) + F(1)));
+  std::string file = get("VESKO020.dat");
+  ASSERT_EQ(file.size(), 3640u);
+  for (int j = 0; j < 130; ++j) {
+    std::string expect = j < 129 ? record(j + 1) : std::string(16, ' ') + "xx x x   xxx";
+    for (int b : {16, 17, 19, 21, 25, 26, 27}) expect[size_t(b)] = m[size_t(j) * 28 + size_t(b)];
+    EXPECT_EQ(file.substr(size_t(j) * 28, 28), expect) << j;
+  }
+}
+
 TEST_F(Kansetu, ShortFileKeepsTheRowsBeforeIt) {
   put("VESKOkan.dat", "0");
   put("VESKO020.dat", master().substr(0, 28 * 5 + 10));
