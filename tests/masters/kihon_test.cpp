@@ -51,6 +51,14 @@ TEST_F(Kihon, FirstStartAsksForTheFrontEndUntilItIsValid) {
   EXPECT_EQ(message(), sj("基本マスターファイルを新規作成します"));
 }
 
+// ESC at the prompt keeps "0", which ends it; the field shows the "0".
+TEST_F(Kihon, EscAtTheFirstStartPromptKeepsNone) {
+  open_editor();
+  ASSERT_TRUE(keys("7" + ESC));
+  EXPECT_EQ(get("VESKOkan.dat"), "0");
+  EXPECT_EQ(cells(27, 9, 1), "0");
+}
+
 // ESC keeps the text as it was, and the field shows that text, in white,
 // over its whole length: nothing of what was typed stays on the screen.
 TEST_F(Kihon, EscShowsTheTextAsItWas) {
