@@ -41,6 +41,8 @@ class Kansetu : public RunTest {
 TEST_F(Kansetu, ShowsThePageWithLabels) {
   open_editor();
   EXPECT_EQ(page_line(), "Page [1] ");
+  for (int c = 47; c < 57; ++c) EXPECT_EQ(attr(c, 1), 0xC1) << c;  // in yellow
+  EXPECT_EQ(attr(6, 4), 0xE1);
   EXPECT_EQ(name_on_screen(0), "M000            ");
   EXPECT_EQ(cells(26, 3, 1), "1");
   EXPECT_EQ(cells(28, 3, 6), sj("上肢　"));
