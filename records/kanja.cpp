@@ -160,15 +160,7 @@ int32_t ix_read() {
   }
   records::file_error(sj("患者インデックスを新規作成します"));
   if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
-  // An existing measurement file is never emptied: it is created only when
-  // there is none at all.
-  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
-    dos::fclose(probe);
-  } else if (dos::last_error() == dos::kFileNotFound) {
-    dos::File* fp = dos::fopen("VESKO080.dat", "w");
-    if (fp == nullptr || dos::fclose(fp) != 0)
-      records::file_error(sj("患者インデックスファイルが異常です"));
-  }
+  if (!records::create_measurement_file()) records::file_error(sj("患者インデックスファイルが異常です"));
   return 0;
 }
 
