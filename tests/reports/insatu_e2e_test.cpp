@@ -232,6 +232,16 @@ TEST_F(TablePrinterTest, NameCutInTheHeading) {
   EXPECT_NE(got.find(printed("【K-0004   A佐藤鈴木高橋】\n")), std::string::npos);
 }
 
+// The motion text keeps 12 bytes of the name: a double-byte character that
+// the cut would divide is left out and a blank keeps the text's width.
+TEST_F(TablePrinterTest, MotionTextNeverEndsInHalfACharacter) {
+  write_joints({{9, {"A肩関節屈曲外転", '1', '1', "180"}}});
+  open("A001");
+  play("1{F1}{idle}");
+  std::string got = printer();
+  EXPECT_NE(got.find(printed(kStars + " ( A肩関節屈曲 180)  " + kStars + "\n")), std::string::npos) << got;
+}
+
 // The moves over the five fields: RETURN and ↓ down, ↑ up, ← never leaves
 // its field, the last field keeps the cursor; f-3 takes another patient and
 // comes back to the same field with the choices as they were; f-5 in the
