@@ -175,6 +175,9 @@ TEST_F(TablePrinterTest, PrinterThatCannotBeOpened) {
   EXPECT_EQ(run_->bells(), bells + 3);
   EXPECT_EQ(run_->row(23), " プリンターの異常");
   EXPECT_EQ(message(), "印刷中");
+  // Both in the blinking reverse white of the print run.
+  EXPECT_EQ(run_->attr(1, 23), run_->attr(1, 18));
+  EXPECT_NE(run_->attr(1, 23), run_->attr(12, 6));
   EXPECT_EQ(waiting(), "VESKO090");
   play("{RET}{idle}");
   EXPECT_EQ(waiting(), "VESKO000");
