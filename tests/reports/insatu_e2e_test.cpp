@@ -199,6 +199,22 @@ TEST_F(TablePrinterTest, PrinterFailureWithoutTheMenu) {
   EXPECT_EQ(run_->cursor_row(), 2);
 }
 
+// f-5 when the menu cannot be started: in a choice field the next field,
+// in the code field the search of what was typed.
+TEST_F(TablePrinterTest, MenuKeyWithoutTheMenu) {
+  pc98host::Options o = quiet();
+  o.faults = {"exec:VESKO000:2+"};
+  start(o);
+  menu(9, "VESKO090");
+  play("A001{RET}{idle}{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO090");
+  EXPECT_EQ(run_->cursor_row(), 8);
+  play("{F3}{idle}B002{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO090");
+  EXPECT_NE(run_->row(2).find("B002      佐藤一郎"), std::string::npos) << run_->row(2);
+  EXPECT_EQ(run_->cursor_row(), 8);
+}
+
 // No memory for the screen buffers: the message, RETURN, the menu; and
 // when the menu cannot be started either, the program ends without them.
 TEST_F(TablePrinterTest, NoMemoryForTheScreenBuffers) {

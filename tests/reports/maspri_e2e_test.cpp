@@ -223,6 +223,17 @@ TEST_F(MasterPrinterTest, MovesOverTheSixFields) {
   }
 }
 
+// f-5 when the menu cannot be started: the loop goes on with the next field.
+TEST_F(MasterPrinterTest, MenuKeyWithoutTheMenu) {
+  pc98host::Options o = quiet();
+  o.faults = {"exec:VESKO000:2+"};
+  start(o);
+  menu(7, "VESKO070");
+  play("{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO070");
+  EXPECT_EQ(run_->cursor_row(), 5);
+}
+
 // A count above the table's 101 slots: only the records that exist are
 // stored and printed; the short file is reported.
 TEST_F(MasterPrinterTest, CountAboveTheTable) {
