@@ -156,6 +156,12 @@ int32_t ix_read() {
       stored_not_loaded = true;
       n = std::clamp(n, int32_t(0), records::MAX_PATIENTS);
     }
+    if (n == 0 && file_has_data("VESKO060.dat")) {
+      // An empty or unreadable count beside stored patients: none of them
+      // is read, so none of them may be written over.
+      records::file_error(sj("患者インデックスファイルが異常です"));
+      stored_not_loaded = true;
+    }
     return n;
   }
   records::file_error(sj("患者インデックスを新規作成します"));

@@ -148,6 +148,25 @@ TEST_F(RegistryFaults, CountFileBehindThePatientFile) {
   EXPECT_TRUE(all_files() == before);
 }
 
+// A count file that reads as no patients (empty, damaged, or 0) while the
+// patient file holds some: none was loaded, and no save or deletion may
+// rewrite the patient file from the empty table.
+TEST_F(RegistryFaults, CountFileReadingNoPatientsBesideAPatientFile) {
+  for (const char* count : {"", "abc", "0", " "}) {
+    SCOPED_TRACE(std::string("count file: \"") + count + "\"");
+    Registry r;
+    r.masters();
+    r.store({{.code = "P001", .name = "一", .record_no = 0}, {.code = "P003", .name = "三", .record_no = 1}}, 2);
+    r.dir.write("VESKO061.dat", count);
+    const auto before = r.all_files();
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(r.message(), " 患者インデックスファイルが異常です");
+    ASSERT_TRUE(r.code("P002") && r.type("K2") && r.key(Key::F1));
+    EXPECT_EQ(r.message(), " 患者データが読めないため登録・削除は出来ません");
+    EXPECT_TRUE(r.all_files() == before);
+  }
+}
+
 // The code tables: each message, and the load goes on with the next table.
 TEST_F(RegistryFaults, CodeTables) {
   struct Case {
