@@ -335,7 +335,10 @@ void hyoji(int32_t pos) {
   const PatientRecord& rec = DAT_BUF[pos];
   const auto* bytes = reinterpret_cast<const char*>(&rec);
   for (int f = 0; f < kFields; ++f) {
-    size_t n = strnlen(bytes + kRecordFields[f].offset, kRecordFields[f].width);
+    // A comment that fills its 62 bytes without a terminator (a damaged
+    // record) still leaves room for the buffer's NUL.
+    size_t n = std::min(strnlen(bytes + kRecordFields[f].offset, kRecordFields[f].width),
+                        size_t(kFieldBytes - 1));
     std::memcpy(field_buf[f], bytes + kRecordFields[f].offset, n);
     field_buf[f][n] = 0;
   }
