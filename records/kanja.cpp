@@ -138,13 +138,35 @@ void empty_buffers() {
 
 // --- Patient files -----------------------------------------------------------
 
+namespace {
+
+// An existing measurement file is never emptied: it is created only when
+// there is none at all.
+void create_measurement_file() {
+  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
+    dos::fclose(probe);
+  } else if (dos::last_error() == dos::kFileNotFound) {
+    dos::File* fp = dos::fopen("VESKO080.dat", "w");
+    if (fp == nullptr || dos::fclose(fp) != 0)
+      records::file_error(sj("患者インデックスファイルが異常です"));
+  }
+}
+
+}  // namespace
+
 int32_t ix_read() {
   int choice = 0;
   if (!read_front_end_choice(&choice)) {
     // No patients are read: when some are stored, they must not be lost.
     int32_t n = 0;
-    if (records::read_decimal_file("VESKO061.dat", 6, &n) || file_has_data("VESKO060.dat"))
+    bool not_found = false;
+    if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found) || file_has_data("VESKO060.dat")) {
       stored_not_loaded = true;
+    } else if (not_found) {
+      // Patients registered now still need the measurement file, which no
+      // later start makes once the count file exists.
+      create_measurement_file();
+    }
     return 0;
   }
   apply_front_end_choice(field_tbl, choice);
@@ -166,15 +188,7 @@ int32_t ix_read() {
   }
   records::file_error(sj("患者インデックスを新規作成します"));
   if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
-  // An existing measurement file is never emptied: it is created only when
-  // there is none at all.
-  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
-    dos::fclose(probe);
-  } else if (dos::last_error() == dos::kFileNotFound) {
-    dos::File* fp = dos::fopen("VESKO080.dat", "w");
-    if (fp == nullptr || dos::fclose(fp) != 0)
-      records::file_error(sj("患者インデックスファイルが異常です"));
-  }
+  create_measurement_file();
   return 0;
 }
 

@@ -222,6 +222,20 @@ TEST_F(RegistryFaults, FirstStartAndTheMeasurementFile) {
   EXPECT_EQ(duz.substr(3 * kRec, 6), std::string("N1  \0\0", 6));
 }
 
+// Patients registered before the basic master: the first patient's
+// measurement record has a file to go into, or no program could ever
+// create it later (the count file exists from then on).
+TEST_F(RegistryFaults, FirstPatientBeforeTheBasicMaster) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(message(), " 基本マスターを先に登録して下さい");
+  ASSERT_TRUE(code("A1") && key(Key::F1));
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(file("VESKO061.dat"), "1");
+  const std::string duz = file("VESKO080.dat").value_or("");
+  ASSERT_EQ(duz.size(), kRec);
+  EXPECT_EQ(duz.substr(0, 6), std::string("A1  \0\0", 6));
+}
+
 // A lost, empty or damaged next-number file never hands out a record that
 // lies in the measurement file or that a stored patient holds.
 TEST_F(RegistryFaults, RecordNumbersAreNeverHandedOutTwice) {
