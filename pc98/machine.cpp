@@ -49,6 +49,7 @@ void Machine::init_state(MachineState& s) {
   s.con.fkey_line_shown = 1;
   s.con.cursor_visible = 1;
   s.con.cursor_blink = 1;
+  s.printer.status = 0x04;  // port 42h: the printer is ready
   keyboard_init_defaults(s);
   bios_init_state(s);
   gfx::init_state(s);

@@ -84,7 +84,9 @@ void close() {
 }
 
 uint8_t port_in(uint16_t port) {
-  if (port == 0x42) return 0x04;  // always ready
+  // Ready (bit 2) from power-on; a test takes the printer off line by
+  // clearing the status in the machine state.
+  if (port == 0x42) return uint8_t(st().printer.status);
   return 0xFF;
 }
 

@@ -6,7 +6,9 @@
 // write to the file fails, the machine shows the device error on the bottom
 // text row (the one above a shown function-key line), as MS-DOS reported
 // one, and drops the rest of that print; the
-// port stays ready, so a program that waits for it never hangs.
+// port stays ready, so a program that waits for it never hangs. The port's
+// status is MachineState::printer.status: ready from power-on; a test clears
+// it to take the printer off line.
 #pragma once
 
 #include <cstddef>

@@ -122,7 +122,7 @@ struct GraphicsState {
 
 struct PrinterState {
   char path[512];     // printer file of the run ("" = none: PRN cannot be opened)
-  uint32_t status;    // port 42h as the program reads it
+  uint32_t status;    // port 42h as the program reads it (04h ready, 00h off line)
   uint32_t error;     // set once a write to the printer failed
   uint8_t spare[248];
 };

@@ -143,13 +143,7 @@ namespace {
 // An existing measurement file is never emptied: it is created only when
 // there is none at all.
 void create_measurement_file() {
-  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
-    dos::fclose(probe);
-  } else if (dos::last_error() == dos::kFileNotFound) {
-    dos::File* fp = dos::fopen("VESKO080.dat", "w");
-    if (fp == nullptr || dos::fclose(fp) != 0)
-      records::file_error(sj("患者インデックスファイルが異常です"));
-  }
+  if (!records::create_measurement_file()) records::file_error(sj("患者インデックスファイルが異常です"));
 }
 
 }  // namespace

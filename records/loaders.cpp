@@ -77,6 +77,13 @@ void justify_normal_value(masters::JointMotionRecord& r) {
   }
 }
 
+// A NUL behind each text the master list prints: the name cut to 14 bytes,
+// the two codes and the normal value ended by the byte after each.
+void end_list_texts(masters::JointMotionRecord& r) {
+  auto* b = reinterpret_cast<uint8_t*>(&r);
+  b[14] = b[19] = b[21] = b[26] = 0;
+}
+
 }  // namespace
 
 bool setu_yomi(int32_t i) {
@@ -94,7 +101,8 @@ void setu_read_file(const LoaderOptions& options) {
   for (int32_t i = 0; i < masters::kJointRows; ++i) {
     if (!setu_yomi(i)) return;  // the records not read keep what they held
     masters::JointMotionRecord& r = SETU[i];
-    justify_normal_value(r);
+    if (options.justify_normal) justify_normal_value(r);
+    if (options.end_texts) end_list_texts(r);
     if (options.normal_into_name) std::memcpy(r.name + 12, r.normal_value, 4);
     if (options.nul_after_text) r.reserved1[0] = 0;
   }

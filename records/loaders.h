@@ -32,10 +32,17 @@ struct LoaderOptions {
   bool normal_into_name = true;
   // End that display text with a NUL in byte 16 (printer).
   bool nul_after_text = false;
+  // Right-justify the normal value within bytes 22-25 (all but the master
+  // printer, which prints it as stored).
+  bool justify_normal = true;
+  // End the record's texts for the master list: a NUL in bytes 14, 19, 21
+  // and 26, so that the name is at most 14 bytes, the group and kind codes
+  // one-character texts and the normal value at most 4 bytes.
+  bool end_texts = false;
 };
 
 // The joint-motion master into SETU (130 records of VESKO020.dat), each
-// record's normal value right-justified in bytes 22-25.
+// record's normal value right-justified in bytes 22-25 unless told not to.
 void setu_read_file(const LoaderOptions& options = {});
 // Record i of the joint-motion file open in the loader into SETU[i]; false
 // (the message shown, the file closed) when it cannot be read whole.

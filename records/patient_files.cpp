@@ -35,4 +35,16 @@ int32_t read_patient_file(PatientRecord* table, int32_t count, bool* more) {
   return i;
 }
 
+bool create_measurement_file() {
+  if (dos::File* probe = dos::fopen("VESKO080.dat", "rb")) {
+    dos::fclose(probe);
+    return true;
+  }
+  // Only a file that is not there is made: one that exists but cannot be
+  // opened is left alone.
+  if (dos::last_error() != dos::kFileNotFound) return true;
+  dos::File* fp = dos::fopen("VESKO080.dat", "w");
+  return fp != nullptr && dos::fclose(fp) == 0;
+}
+
 }  // namespace records

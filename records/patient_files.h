@@ -15,4 +15,9 @@ namespace records {
 // given, tells whether the file holds bytes beyond the count records.
 int32_t read_patient_file(PatientRecord* table, int32_t count, bool* more = nullptr);
 
+// Creates an empty VESKO080.dat when there is none at all (the first start,
+// before any patient); an existing measurement file is never emptied. False
+// when it could not be created.
+bool create_measurement_file();
+
 }  // namespace records
