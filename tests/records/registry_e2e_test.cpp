@@ -327,6 +327,27 @@ TEST_F(RegistryTest, DeletionAskedNThenY) {
   EXPECT_EQ(field(2), "D001");
 }
 
+// Every answer the question takes, the kana-mode keys included, and what
+// each does.
+TEST_F(RegistryTest, DeletionAnswers) {
+  struct Case {
+    const char* answer;
+    bool deleted;
+  } cases[] = {{"y", true}, {"Y", true}, {"ﾝ", true}, {"N", false}, {"n", false}, {"ﾐ", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Registry r;
+    r.masters();
+    r.store({{.code = "D001", .name = "甲", .record_no = 0}, {.code = "D002", .name = "乙", .record_no = 1}}, 2);
+    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(r.code("D002") && r.key(Key::F3));
+    ASSERT_TRUE(r.enter(c.answer));
+    EXPECT_EQ(r.message(), "");  // answered: not asked again
+    EXPECT_EQ(r.patients().size(), c.deleted ? 1u : 2u);
+    EXPECT_EQ(r.field(5), c.deleted ? "" : "乙");
+  }
+}
+
 // 100 patients: the standing message, the refused 101st, a changed one saved.
 TEST_F(RegistryTest, HundredPatientLimit) {
   masters();
