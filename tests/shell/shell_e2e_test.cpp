@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,15 @@ TEST_F(ShellRun, F5EndsRunRestoringDefinitions) {
   EXPECT_EQ(run_->line_mode(), 25);
   EXPECT_EQ(read_file(dir_, "VESKO001.dat"), saved);
   EXPECT_EQ(run_->bells(), 0u);
+  // The menu's form is gone from both screens, the cursor at the top left.
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(run_->row(r), "") << "row " << r;
+  for (uint16_t seg : {pc98::kGraphBlueSeg, pc98::kGraphRedSeg, pc98::kGraphGreenSeg}) {
+    const uint8_t* plane = &run_->state().mem[uint32_t(seg) << 4];
+    EXPECT_TRUE(std::all_of(plane, plane + pc98::kPlaneBytes, [](uint8_t b) { return b == 0; }))
+        << std::hex << seg;
+  }
+  EXPECT_EQ(run_->cursor_col(), 0);
+  EXPECT_EQ(run_->cursor_row(), 0);
 }
 
 TEST_F(ShellRun, SaveFileCannotBeCreated) {
