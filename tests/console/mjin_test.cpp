@@ -206,6 +206,29 @@ TEST_F(MjinTest, FieldShownYellowWhileEdited) {
   EXPECT_EQ(pc98::st().con.attr, 0xE1);
 }
 
+// The field's cells as the edit leaves them (before the caller reprints):
+// what the echo and the redraws put there.
+TEST_F(MjinTest, FieldCellsAfterEdit) {
+  struct {
+    bool insert;
+    std::string initial, keys;
+    std::vector<uint16_t> cells;  // columns 10-13
+  } cases[] = {
+      {false, "", "abc" + A_, {'a', 'b', 'c', ' '}},             // the lead that cannot fit echoes a blank
+      {false, "", "ab" + A_, {'a', 'b', 0x2204, 0x2284}},        // and its trail is not echoed
+      {false, "", "abc" + A_ + "d", {'a', 'b', 'c', 'd'}},
+      {true, "", "ab" + A_ + "c", {'a', 'b', ' ', 'c'}},         // the character taken whole
+      {true, "", "ab" + A_ + DEL, {'a', 'b', ' ', ' '}},
+      {true, "", "ab" + A_ + INS + "c", {'a', 'b', ' ', 'c'}},
+      {true, "ab" + A_, "x", {'x', 'a', 'b', ' '}},             // pushed half out
+  };
+  for (const auto& c : cases) {
+    mjinl::set_insert_mode(c.insert);
+    edit(c.initial, 4, 0, c.keys + RET);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cell(10 + i, 5), c.cells[size_t(i)]) << c.keys << " cell " << i;
+  }
+}
+
 // Where the console cursor stands when the edit ends (field of 4 at column
 // 10): on the cell of the edit position; after the field once a double-byte
 // character has filled its last two cells in overwrite mode, on its trail
