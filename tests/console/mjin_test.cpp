@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,34 @@ TEST_F(MjinTest, ByteClassesOfCallersText) {
     Edit e = edit(initial, 3, 0, RIGHT + "x" + RET);
     EXPECT_EQ(e.buf, c.lead ? initial.substr(0, 2) + "x" : initial.substr(0, 1) + "xB")
         << std::hex << int(c.first);
+  }
+}
+
+// Whatever keys come, in either mode and at any field length, the field
+// never gives back half of a double-byte character: every lead byte 82h is
+// followed by its trail A0h or A2h, and no trail stands alone.
+TEST_F(MjinTest, NeverHalfACharacterWhateverTheKeys) {
+  const std::string pieces[] = {"a", "b", A_, I_, LEFT, RIGHT, DEL, BS, INS, HOME, SF(1)};
+  std::mt19937 rng(98);
+  for (int run = 0; run < 3000; ++run) {
+    const int len = 1 + int(rng() % 6);
+    std::string initial;
+    for (int n = int(rng() % 4); n > 0; --n) initial += rng() % 2 ? A_ : "c";
+    std::string k;
+    for (int n = 1 + int(rng() % 12); n > 0; --n) k += pieces[rng() % std::size(pieces)];
+    mjinl::set_insert_mode(rng() % 2 != 0);
+    Edit e = edit(initial, len, 0x0001, k + RET);
+    ASSERT_EQ(e.buf.size(), size_t(len));
+    for (size_t i = 0; i < e.buf.size(); ++i) {
+      const uint8_t b = uint8_t(e.buf[i]);
+      if (b == 0x82) {
+        ASSERT_LT(i + 1, e.buf.size()) << "lone lead byte at the end; keys " << ::testing::PrintToString(k);
+        const uint8_t t = uint8_t(e.buf[++i]);
+        ASSERT_TRUE(t == 0xA0 || t == 0xA2) << "lead without its trail; keys " << ::testing::PrintToString(k);
+      } else {
+        ASSERT_TRUE(b != 0xA0 && b != 0xA2) << "trail without its lead; keys " << ::testing::PrintToString(k);
+      }
+    }
   }
 }
 
