@@ -84,12 +84,9 @@ TEST_F(Cg, PcNineEightShapesAndFallbacks) {
   EXPECT_EQ(rows[0], 0x00);
 }
 
-// KNOWN FAULT, not fixed here (reported to the machine's owner): the ruled
-// lines of JIS row 8 come from narrow glyphs set in the middle of the wide
-// cell, so a line of ─ shows as dashes with gaps between the characters
-// (the start program's banner frame). On the PC-98 they join up. Enable
-// once the character generator draws them across the whole cell.
-TEST_F(Cg, DISABLED_RuledLinesReachBothEdgesOfTheirCell) {
+// The ruled lines of JIS row 8 join up from one character to the next, as
+// the start program's banner frame needs.
+TEST_F(Cg, RuledLinesReachBothEdgesOfTheirCell) {
   uint8_t rows[32];
   cg::kanji(0x2821, rows);  // ─
   bool across = false;
