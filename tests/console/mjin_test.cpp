@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,34 @@ TEST_F(MjinTest, ByteClassesOfCallersText) {
   }
 }
 
+// Whatever keys come, in either mode and at any field length, the field
+// never gives back half of a double-byte character: every lead byte 82h is
+// followed by its trail A0h or A2h, and no trail stands alone.
+TEST_F(MjinTest, NeverHalfACharacterWhateverTheKeys) {
+  const std::string pieces[] = {"a", "b", A_, I_, LEFT, RIGHT, DEL, BS, INS, HOME, SF(1)};
+  std::mt19937 rng(98);
+  for (int run = 0; run < 3000; ++run) {
+    const int len = 1 + int(rng() % 6);
+    std::string initial;
+    for (int n = int(rng() % 4); n > 0; --n) initial += rng() % 2 ? A_ : "c";
+    std::string k;
+    for (int n = 1 + int(rng() % 12); n > 0; --n) k += pieces[rng() % std::size(pieces)];
+    mjinl::set_insert_mode(rng() % 2 != 0);
+    Edit e = edit(initial, len, 0x0001, k + RET);
+    ASSERT_EQ(e.buf.size(), size_t(len));
+    for (size_t i = 0; i < e.buf.size(); ++i) {
+      const uint8_t b = uint8_t(e.buf[i]);
+      if (b == 0x82) {
+        ASSERT_LT(i + 1, e.buf.size()) << "lone lead byte at the end; keys " << ::testing::PrintToString(k);
+        const uint8_t t = uint8_t(e.buf[++i]);
+        ASSERT_TRUE(t == 0xA0 || t == 0xA2) << "lead without its trail; keys " << ::testing::PrintToString(k);
+      } else {
+        ASSERT_TRUE(b != 0xA0 && b != 0xA2) << "trail without its lead; keys " << ::testing::PrintToString(k);
+      }
+    }
+  }
+}
+
 TEST_F(MjinTest, EscLeavesCallersBufferUntouched) {
   Edit e = edit("AB", 4, 0x0020, "xy" + A_ + HOME + DEL + ESC);
   EXPECT_EQ(e.code, 'E');
@@ -204,6 +233,29 @@ TEST_F(MjinTest, FieldShownYellowWhileEdited) {
   EXPECT_EQ(attr(13, 5), 0xC1);
   // The console colour is back to normal after the edit.
   EXPECT_EQ(pc98::st().con.attr, 0xE1);
+}
+
+// The field's cells as the edit leaves them (before the caller reprints):
+// what the echo and the redraws put there.
+TEST_F(MjinTest, FieldCellsAfterEdit) {
+  struct {
+    bool insert;
+    std::string initial, keys;
+    std::vector<uint16_t> cells;  // columns 10-13
+  } cases[] = {
+      {false, "", "abc" + A_, {'a', 'b', 'c', ' '}},             // the lead that cannot fit echoes a blank
+      {false, "", "ab" + A_, {'a', 'b', 0x2204, 0x2284}},        // and its trail is not echoed
+      {false, "", "abc" + A_ + "d", {'a', 'b', 'c', 'd'}},
+      {true, "", "ab" + A_ + "c", {'a', 'b', ' ', 'c'}},         // the character taken whole
+      {true, "", "ab" + A_ + DEL, {'a', 'b', ' ', ' '}},
+      {true, "", "ab" + A_ + INS + "c", {'a', 'b', ' ', 'c'}},
+      {true, "ab" + A_, "x", {'x', 'a', 'b', ' '}},             // pushed half out
+  };
+  for (const auto& c : cases) {
+    mjinl::set_insert_mode(c.insert);
+    edit(c.initial, 4, 0, c.keys + RET);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cell(10 + i, 5), c.cells[size_t(i)]) << c.keys << " cell " << i;
+  }
 }
 
 // Where the console cursor stands when the edit ends (field of 4 at column

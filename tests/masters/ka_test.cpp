@@ -247,6 +247,18 @@ TEST_F(CodeTable, BytesASaveNeverWritesKeepWhatWasRead) {
   EXPECT_EQ(file, expect);
 }
 
+// f-5 when the menu cannot be started: the editor stays and goes on to the
+// next field.
+TEST_F(CodeTable, WithoutTheMenuF5StaysInTheEditor) {
+  fault("exec:VESKO000");
+  open_editor();
+  ASSERT_TRUE(keys("K" + F(5)));
+  EXPECT_EQ(waiting(), "VESKO050");
+  ASSERT_TRUE(keys(HOME + "Ward" + RET));
+  EXPECT_EQ(cells(15, 5, 16), "Ward            ");
+  EXPECT_EQ(get("VESKO050.dat"), table());
+}
+
 TEST_F(CodeTable, ShortFile) {
   put("VESKOkan.dat", "0");
   put("VESKO050.dat", table().substr(0, 34 * 2 + 20));

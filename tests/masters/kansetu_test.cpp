@@ -256,6 +256,18 @@ TEST_F(Kansetu, WithoutTheFrontEndChoiceOrTheMaster) {
   EXPECT_EQ(bells(), 6u);
 }
 
+// f-5 when the menu cannot be started: the editor stays, the cursor goes on
+// to the next field, and nothing is saved.
+TEST_F(Kansetu, WithoutTheMenuF5StaysInTheEditor) {
+  fault("exec:VESKO000");
+  open_editor();
+  ASSERT_TRUE(keys(HOME + "Gone" + F(5)));
+  EXPECT_EQ(waiting(), "VESKO020");
+  ASSERT_TRUE(keys("3" + RET));
+  EXPECT_EQ(cells(26, 3, 1), "3");
+  EXPECT_EQ(get("VESKO020.dat"), master());
+}
+
 TEST_F(Kansetu, FromTheMenuAndBackWithoutSaving) {
   put("VESKOkan.dat", "0");
   put("VESKO020.dat", master());

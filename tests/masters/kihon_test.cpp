@@ -142,6 +142,18 @@ TEST_F(Kihon, AChangedChoiceAppliesToTheNextEditOfTheNames) {
   EXPECT_EQ(get("VESKO010.dat")[68], '0');  // nothing saved yet
 }
 
+// f-5 when the menu cannot be started: the program ends, nothing saved.
+TEST_F(Kihon, WithoutTheMenuTheProgramEnds) {
+  stored("Old", "Me", '1');
+  std::string old_rec = get("VESKO010.dat");
+  fault("exec:VESKO000");
+  start("VESKO010");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys("New" + F(5)));
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(get("VESKO010.dat"), old_rec);
+}
+
 // Each file error of the program, once; a failed save leaves the old file
 // whole and waits for a key before the menu comes back.
 TEST_F(Kihon, UnreadableMaster) {

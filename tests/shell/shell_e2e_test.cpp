@@ -281,6 +281,30 @@ TEST_P(MenuNumber, StartsOrStays) {
 INSTANTIATE_TEST_SUITE_P(Table, MenuNumber, ::testing::ValuesIn(kMenu),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// → on the last cell and ← on the first cell end the edit like RETURN; the
+// keys the mask leaves out (HELP, ROLL UP, f-1) do nothing.
+TEST_F(ShellRun, ArrowExitsActOnNumberOtherKeysNot) {
+  if (!built("vesko010")) GTEST_SKIP() << "VESKO010 is not built";
+  struct {
+    const char* script;
+    bool starts;
+  } cases[] = {
+      {"1{RIGHT}", true}, {"1{LEFT}{LEFT}", true}, {"1{LEFT}", false},
+      {"1{HELP}", false}, {"1{ROLLUP}{ROLLDOWN}", false}, {"1{F1}{F10}{S-F5}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    start_menu();
+    ASSERT_TRUE(run_->play(c.script));
+    ASSERT_EQ(run_->wait_idle(), Wait::Idle);
+    if (c.starts)
+      EXPECT_TRUE(same_name(program(), "vesko010")) << program();
+    else
+      EXPECT_TRUE(at_menu()) << run_->waiting_program();
+    run_.reset();
+  }
+}
+
 TEST_F(ShellRun, HomeClrEmptiesField) {
   start_menu();
   ASSERT_TRUE(run_->type("12"));
