@@ -3,6 +3,8 @@
 // back to the menu at the end.
 #include "console/input_loop.h"
 
+#include <array>
+
 #include "console/mjinl.h"
 #include "pc98/charset.h"
 #include "pc98/dos.h"
@@ -10,6 +12,16 @@
 namespace mjinl {
 
 namespace dos = pc98::dos;
+
+namespace {
+// As many blanks as the longest field (255 bytes).
+constexpr auto kBlankLine = [] {
+  std::array<char, 256> a{};
+  for (size_t n = 0; n < 255; ++n) a[n] = ' ';
+  return a;
+}();
+const char* const kBlanks = kBlankLine.data();
+}  // namespace
 
 int nyuryoku(FieldTable t, const LoopHooks& h, int start) {
   int i = start;
@@ -24,8 +36,11 @@ int nyuryoku(FieldTable t, const LoopHooks& h, int start) {
     if (h.normalize) h.normalize(i);
 
     // The editor left the field yellow: back to the normal look, and a
-    // message of the pass before goes as soon as a field is left.
+    // message of the pass before goes as soon as a field is left. A text
+    // shorter than the field (after ESC, without the blank-fill) must not
+    // leave what was typed standing behind it.
     con_send("\x1b[0m");
+    print(f.column, f.row, kBlanks, f.length);
     print(f.column, f.row, text, f.length);
     cmt_cls();
 

@@ -175,10 +175,11 @@ void delete_char_at_cursor() {
   if (wide) shift_left_at_cursor();
 }
 
-// A double-byte character that has just filled the last two cells puts the
-// cursor after the field, so that it never rests on a trail byte.
-void park_after_full_char() {
-  if (ed.cursor == ed.len - 1 && ed.kind_buf[ed.len - 1] == kTrail) ed.cursor = ed.len;
+// The cursor rests on a trail byte only in insert mode, after a double-byte
+// character has filled the last two cells. Whatever is typed or deleted
+// there takes that character whole: its lead byte becomes a blank too.
+void take_char_under_cursor() {
+  if (ed.cursor < ed.len && ed.kind_buf[ed.cursor] == kTrail && ed.cursor > 0) blank(ed.cursor - 1);
 }
 
 void type_byte(uint8_t b) {
@@ -194,6 +195,11 @@ void type_byte(uint8_t b) {
     if (lead) ed.drop_trail = true;
     ed.lead_pending = false;
     return;
+  }
+  bool full_redraw = g_insert;
+  if (ed.kind_buf[ed.cursor] == kTrail) {
+    take_char_under_cursor();
+    full_redraw = true;
   }
   if (g_insert) {
     for (int i = ed.len - 1; i > ed.cursor; --i) {
@@ -214,7 +220,6 @@ void type_byte(uint8_t b) {
     ed.at_end = true;
   }
   uint8_t echo = b;
-  bool full_redraw = g_insert;
   const int last = ed.len - 1;
   if (ed.kind_buf[last] == kLead) {
     // A character that cannot fit in the last cell.
@@ -229,14 +234,15 @@ void type_byte(uint8_t b) {
     full_redraw = true;
   }
   if (full_redraw) {
-    park_after_full_char();
     redraw();
     return;
   }
   out(echo);
   if (ed.at_end) con_send("\x1b[D");
+  // Overwrite mode: a double-byte character that has just filled the last
+  // two cells puts the cursor after the field.
   if (ed.cursor == last && ed.kind_buf[last] == kTrail) {
-    park_after_full_char();
+    ed.cursor = ed.len;
     redraw();
   }
 }
@@ -289,7 +295,12 @@ void key_bs() {
 
 void key_del() {
   if (ed.cursor >= ed.len) return;
-  delete_char_at_cursor();
+  if (ed.kind_buf[ed.cursor] == kTrail) {
+    take_char_under_cursor();
+    blank(ed.cursor);
+  } else {
+    delete_char_at_cursor();
+  }
   redraw();
 }
 

@@ -61,6 +61,7 @@ void file_msg(FileMsg m) {
                                          "マスターファイルがopen異常です"};
   std::string text = std::string(sj(kBuild.word)) + sj(patterns[m]);
   beep(3);
+  cmt_cls();  // nothing of a longer message before it may stay
   print(1, kMessageRow, text.c_str(), 40);
 }
 
@@ -141,13 +142,15 @@ void syoki() {
 void read_file() {
   // Without the front-end choice the table is read all the same (the code
   // and name fields keep mode 1): a save then never writes over entries it
-  // did not read.
+  // did not read. A table that does not exist yet is then no news: the
+  // message says to register the basic master first.
   int d = 0;
-  if (read_front_end_choice(&d)) apply_front_end_choice(fields, d);
+  bool have_choice = read_front_end_choice(&d);
+  if (have_choice) apply_front_end_choice(fields, d);
 
   dos::File* fp = dos::fopen(kBuild.file, "rb");
   if (fp == nullptr) {
-    file_msg(kOpenRead);
+    if (have_choice) file_msg(kOpenRead);
     return;
   }
   for (int r = 0; r < rec_count && r < kCodeRecords; ++r)

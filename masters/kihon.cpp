@@ -37,6 +37,7 @@ bool valid_choice(const char* text) { return text[0] >= '0' && text[0] <= '3'; }
 // File messages: three bells, the current colour, at most 40 bytes.
 void file_msg(const char* text) {
   beep(3);
+  cmt_cls();  // nothing of a longer message before it may stay
   print(1, kMessageRow, text, 40);
 }
 
@@ -126,6 +127,9 @@ void mas_yomi() {
   do {
     mjin(fields[2].column, fields[2].row, texts[2], 1, kFrontEndNone, kMask);
   } while (!valid_choice(texts[2]));
+  // The editor left the choice yellow; only the field being edited is.
+  con_send("\x1b[0m");
+  print(fields[2].column, fields[2].row, texts[2], fields[2].length);
   take_choice();
   write_choice_file();
 }

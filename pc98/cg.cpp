@@ -123,10 +123,21 @@ void kanji(uint16_t jis, uint8_t rows[32]) {
     std::memcpy(rows, g->bits, 32);
     return;
   }
-  // A narrow glyph stands in the middle of the wide cell.
+  // Ruled lines and blocks are stretched across the wide cell, so that a row
+  // of them joins up as on the PC-98; any other narrow glyph stands in the
+  // middle of the cell.
+  const bool stretch = uc >= 0x2500 && uc <= 0x259F;
   for (int y = 0; y < 16; ++y) {
-    rows[2 * y] = uint8_t(g->bits[y] >> 4);
-    rows[2 * y + 1] = uint8_t(g->bits[y] << 4);
+    if (stretch) {
+      unsigned w = 0;
+      for (int i = 0; i < 8; ++i)
+        if (g->bits[y] & (0x80 >> i)) w |= 0xC000u >> (2 * i);
+      rows[2 * y] = uint8_t(w >> 8);
+      rows[2 * y + 1] = uint8_t(w);
+    } else {
+      rows[2 * y] = uint8_t(g->bits[y] >> 4);
+      rows[2 * y + 1] = uint8_t(g->bits[y] << 4);
+    }
   }
 }
 

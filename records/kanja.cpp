@@ -138,13 +138,29 @@ void empty_buffers() {
 
 // --- Patient files -----------------------------------------------------------
 
+namespace {
+
+// An existing measurement file is never emptied: it is created only when
+// there is none at all.
+void create_measurement_file() {
+  if (!records::create_measurement_file()) records::file_error(sj("患者インデックスファイルが異常です"));
+}
+
+}  // namespace
+
 int32_t ix_read() {
   int choice = 0;
   if (!read_front_end_choice(&choice)) {
     // No patients are read: when some are stored, they must not be lost.
     int32_t n = 0;
-    if (records::read_decimal_file("VESKO061.dat", 6, &n) || file_has_data("VESKO060.dat"))
+    bool not_found = false;
+    if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found) || file_has_data("VESKO060.dat")) {
       stored_not_loaded = true;
+    } else if (not_found) {
+      // Patients registered now still need the measurement file, which no
+      // later start makes once the count file exists.
+      create_measurement_file();
+    }
     return 0;
   }
   apply_front_end_choice(field_tbl, choice);
@@ -156,11 +172,17 @@ int32_t ix_read() {
       stored_not_loaded = true;
       n = std::clamp(n, int32_t(0), records::MAX_PATIENTS);
     }
+    if (n == 0 && file_has_data("VESKO060.dat")) {
+      // An empty or unreadable count beside stored patients: none of them
+      // is read, so none of them may be written over.
+      records::file_error(sj("患者インデックスファイルが異常です"));
+      stored_not_loaded = true;
+    }
     return n;
   }
   records::file_error(sj("患者インデックスを新規作成します"));
   if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
-  if (!records::create_measurement_file()) records::file_error(sj("患者インデックスファイルが異常です"));
+  create_measurement_file();
   return 0;
 }
 
@@ -321,7 +343,10 @@ void hyoji(int32_t pos) {
   const PatientRecord& rec = DAT_BUF[pos];
   const auto* bytes = reinterpret_cast<const char*>(&rec);
   for (int f = 0; f < kFields; ++f) {
-    size_t n = strnlen(bytes + kRecordFields[f].offset, kRecordFields[f].width);
+    // A comment that fills its 62 bytes without a terminator (a damaged
+    // record) still leaves room for the buffer's NUL.
+    size_t n = std::min(strnlen(bytes + kRecordFields[f].offset, kRecordFields[f].width),
+                        size_t(kFieldBytes - 1));
     std::memcpy(field_buf[f], bytes + kRecordFields[f].offset, n);
     field_buf[f][n] = 0;
   }

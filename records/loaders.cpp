@@ -77,6 +77,16 @@ void justify_normal_value(masters::JointMotionRecord& r) {
   }
 }
 
+// The display text keeps 12 bytes of the name: a double-byte character
+// that the cut would divide gives way to a blank, so that no half of one
+// is ever shown and the text keeps its width.
+void keep_whole_characters(masters::JointMotionRecord& r) {
+  auto lead = [](uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+  int i = 0;
+  while (i < 12 && r.name[i] != 0) i += lead(uint8_t(r.name[i])) ? 2 : 1;
+  if (i > 12) r.name[11] = ' ';
+}
+
 // A NUL behind each text the master list prints: the name cut to 14 bytes,
 // the two codes and the normal value ended by the byte after each.
 void end_list_texts(masters::JointMotionRecord& r) {
@@ -103,7 +113,10 @@ void setu_read_file(const LoaderOptions& options) {
     masters::JointMotionRecord& r = SETU[i];
     if (options.justify_normal) justify_normal_value(r);
     if (options.end_texts) end_list_texts(r);
-    if (options.normal_into_name) std::memcpy(r.name + 12, r.normal_value, 4);
+    if (options.normal_into_name) {
+      keep_whole_characters(r);
+      std::memcpy(r.name + 12, r.normal_value, 4);
+    }
     if (options.nul_after_text) r.reserved1[0] = 0;
   }
   close_fp();

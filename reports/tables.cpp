@@ -81,7 +81,8 @@ void print_block(const TableMember& m, int s, const char* end) {
     const masters::JointMotionRecord& r = records::SETU[j];
     // The group code read as a number from its byte on (it normally ends at
     // the NUL behind it); a blank or another character gives 0.
-    if (decimal_value(&r.group_code, sizeof r - offsetof(masters::JointMotionRecord, group_code)) != m.group)
+    constexpr size_t at = offsetof(masters::JointMotionRecord, group_code);
+    if (decimal_value(reinterpret_cast<const char*>(&r) + at, sizeof r - at) != m.group)
       continue;
     const int l = s, rt = DATE_SLOTS + s;
     dos::fprintf(fpo, "%5s %5s %5s %5s %5s (%16s)  %5s %5s %5s %5s %5s\n", print_cells[l][j],

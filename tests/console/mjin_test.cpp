@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ const Case kCases[] = {
     {"F1WithItsBit", "", 4, 0x8000, false, F(1), 'e', "    "},
     {"F10WithItsBit", "", 4, 0x0040, false, F(10), 'n', "    "},
     {"F1WithOnlyF2Bit", "", 4, 0x4000, false, F(1) + F(2), 'f', "    "},
+    {"BsAsCode", "AB", 4, 0, false, RIGHT + "\xff\x0e" + RET, 0, "B   "},
+    {"EscAsCodeTypesNul", "AB", 4, 0x0020, false, "\xff\x1b" + RET, 0, " B  "},
     {"TabPlainByte", "A", 2, 0x0010, false, TAB, 'T', "A "},
     {"TabAsCode", "A", 2, 0x0010, false, "\xff\x0f", 'T', "A "},
     {"Help", "A", 2, 0x0002, false, HELP, 'H', "A "},
@@ -97,8 +100,21 @@ const Case kCases[] = {
     {"InsertFullFieldLastFallsOut", "abcd", 4, 0, true, "x" + RET, 0, "xabc"},
     {"InsertPushesDoubleByteHalfOut", "ab\x82\xa0", 4, 0, true, "x" + RET, 0, "xab "},
     {"InsertDoubleByte", "ab", 4, 0, true, A_ + RET, 0, A_ + "ab"},
-    {"InsertAfterFieldDropsDoubleByteWhole", "", 4, 0, true, "ab" + A_ + I_ + "c" + RET, 0, "ab" + A_},
+    // After the field (a character filled the last two cells in overwrite
+    // mode, then INS): no room for a byte or a double-byte character.
+    {"InsertAfterFieldDropsDoubleByteWhole", "", 4, 0, false, "ab" + A_ + INS + I_ + "c" + RET, 0, "ab" + A_},
+    // A character that fills the last two cells in insert mode leaves the
+    // cursor on its trail byte; whatever comes there keeps it whole or
+    // takes it whole.
     {"InsertCharFillingLastCellsThenBs", "", 4, 0, true, "ab" + A_ + BS + RET, 0, "ab  "},
+    {"InsertCharFillingLastCellsThenDel", "", 4, 0, true, "ab" + A_ + DEL + RET, 0, "ab  "},
+    {"InsertCharFillingLastCellsThenByte", "", 4, 0, true, "ab" + A_ + "c" + RET, 0, "ab c"},
+    {"InsertCharFillingLastCellsThenTwoBytes", "", 4, 0, true, "ab" + A_ + "cd" + RET, 0, "ab d"},
+    {"InsertCharFillingLastCellsThenDoubleByte", "", 4, 0, true, "ab" + A_ + I_ + "c" + RET, 0, "ab c"},
+    {"InsertCharFillingLastCellsThenOverwrite", "", 4, 0, true, "ab" + A_ + INS + "c" + RET, 0, "ab c"},
+    {"InsertCharFillingLastCellsThenLeft", "", 4, 0, true, "ab" + A_ + LEFT + "c" + RET, 0, "abc "},
+    {"InsertCharFillingLastCellsThenRightExits", "", 4, 0x0004, true, "ab" + A_ + RIGHT, '+', "ab" + A_},
+    {"InsertCharFillingWholeField", "", 2, 0, true, A_ + BS + "c" + RET, 0, "c "},
     {"InsertDoubleByteOnLastCellBlanked", "abc", 4, 0, true, RIGHT + RIGHT + RIGHT + A_ + "d" + RET, 0, "abcd"},
     // Deleting.
     {"DelSingle", "abcd", 4, 0, false, RIGHT + DEL + RET, 0, "acd "},
@@ -134,6 +150,50 @@ TEST_P(MjinCases, Edit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MjinCases, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The byte classes of the caller's text: → steps over a lead byte and its
+// trail, one cell over a single byte.
+TEST_F(MjinTest, ByteClassesOfCallersText) {
+  struct {
+    uint8_t first;
+    bool lead;
+  } cases[] = {{0x7F, false}, {0x80, true},  {0x9F, true}, {0xA0, false},
+               {0xDF, false}, {0xE0, true},  {0xFE, true}, {0xFF, false}};
+  for (const auto& c : cases) {
+    const std::string initial = std::string(1, char(c.first)) + "AB";
+    Edit e = edit(initial, 3, 0, RIGHT + "x" + RET);
+    EXPECT_EQ(e.buf, c.lead ? initial.substr(0, 2) + "x" : initial.substr(0, 1) + "xB")
+        << std::hex << int(c.first);
+  }
+}
+
+// Whatever keys come, in either mode and at any field length, the field
+// never gives back half of a double-byte character: every lead byte 82h is
+// followed by its trail A0h or A2h, and no trail stands alone.
+TEST_F(MjinTest, NeverHalfACharacterWhateverTheKeys) {
+  const std::string pieces[] = {"a", "b", A_, I_, LEFT, RIGHT, DEL, BS, INS, HOME, SF(1)};
+  std::mt19937 rng(98);
+  for (int run = 0; run < 3000; ++run) {
+    const int len = 1 + int(rng() % 6);
+    std::string initial;
+    for (int n = int(rng() % 4); n > 0; --n) initial += rng() % 2 ? A_ : "c";
+    std::string k;
+    for (int n = 1 + int(rng() % 12); n > 0; --n) k += pieces[rng() % std::size(pieces)];
+    mjinl::set_insert_mode(rng() % 2 != 0);
+    Edit e = edit(initial, len, 0x0001, k + RET);
+    ASSERT_EQ(e.buf.size(), size_t(len));
+    for (size_t i = 0; i < e.buf.size(); ++i) {
+      const uint8_t b = uint8_t(e.buf[i]);
+      if (b == 0x82) {
+        ASSERT_LT(i + 1, e.buf.size()) << "lone lead byte at the end; keys " << ::testing::PrintToString(k);
+        const uint8_t t = uint8_t(e.buf[++i]);
+        ASSERT_TRUE(t == 0xA0 || t == 0xA2) << "lead without its trail; keys " << ::testing::PrintToString(k);
+      } else {
+        ASSERT_TRUE(b != 0xA0 && b != 0xA2) << "trail without its lead; keys " << ::testing::PrintToString(k);
+      }
+    }
+  }
+}
 
 TEST_F(MjinTest, EscLeavesCallersBufferUntouched) {
   Edit e = edit("AB", 4, 0x0020, "xy" + A_ + HOME + DEL + ESC);
@@ -175,9 +235,33 @@ TEST_F(MjinTest, FieldShownYellowWhileEdited) {
   EXPECT_EQ(pc98::st().con.attr, 0xE1);
 }
 
+// The field's cells as the edit leaves them (before the caller reprints):
+// what the echo and the redraws put there.
+TEST_F(MjinTest, FieldCellsAfterEdit) {
+  struct {
+    bool insert;
+    std::string initial, keys;
+    std::vector<uint16_t> cells;  // columns 10-13
+  } cases[] = {
+      {false, "", "abc" + A_, {'a', 'b', 'c', ' '}},             // the lead that cannot fit echoes a blank
+      {false, "", "ab" + A_, {'a', 'b', 0x2204, 0x2284}},        // and its trail is not echoed
+      {false, "", "abc" + A_ + "d", {'a', 'b', 'c', 'd'}},
+      {true, "", "ab" + A_ + "c", {'a', 'b', ' ', 'c'}},         // the character taken whole
+      {true, "", "ab" + A_ + DEL, {'a', 'b', ' ', ' '}},
+      {true, "", "ab" + A_ + INS + "c", {'a', 'b', ' ', 'c'}},
+      {true, "ab" + A_, "x", {'x', 'a', 'b', ' '}},             // pushed half out
+  };
+  for (const auto& c : cases) {
+    mjinl::set_insert_mode(c.insert);
+    edit(c.initial, 4, 0, c.keys + RET);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cell(10 + i, 5), c.cells[size_t(i)]) << c.keys << " cell " << i;
+  }
+}
+
 // Where the console cursor stands when the edit ends (field of 4 at column
-// 10): on the cell of the edit position, after the field once a double-byte
-// character has filled its last two cells.
+// 10): on the cell of the edit position; after the field once a double-byte
+// character has filled its last two cells in overwrite mode, on its trail
+// byte in insert mode.
 TEST_F(MjinTest, ConsoleCursorFollowsEditPosition) {
   struct {
     bool insert;
@@ -185,7 +269,7 @@ TEST_F(MjinTest, ConsoleCursorFollowsEditPosition) {
     int col;
   } cases[] = {
       {false, "ab", 12},          {false, "abcd", 13},       {false, "abcde", 13},
-      {false, "ab" + A_, 14},     {true, "ab" + A_, 14},     {false, "abc" + A_, 13},
+      {false, "ab" + A_, 14},     {true, "ab" + A_, 13},     {false, "abc" + A_, 13},
       {false, RIGHT + RIGHT, 12}, {false, "ab" + A_ + LEFT, 12},
   };
   for (const auto& c : cases) {

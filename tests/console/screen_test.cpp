@@ -47,6 +47,29 @@ TEST_F(ScreenTest, PrintDoubleByteCellsAndCount) {
   EXPECT_EQ(cell(31, 3), 0x4194);
 }
 
+// Shift-JIS to the cells of the JIS pair, over both lead-byte ranges and
+// the trail bytes either side of 7Fh and 9Eh.
+TEST_F(ScreenTest, PrintConvertsShiftJisToJis) {
+  struct {
+    const char* sjis;
+    uint16_t left, right;
+  } cases[] = {
+      {"\x81\x40", 0x2101, 0x2181},  // full-width space, JIS 2121h
+      {"\x81\x7e", 0x5F01, 0x5F81},  // JIS 215Fh
+      {"\x81\x80", 0x6001, 0x6081},  // JIS 2160h
+      {"\x81\x9e", 0x7E01, 0x7E81},  // JIS 217Eh
+      {"\x88\x9f", 0x2110, 0x2190},  // JIS 3021h
+      {"\x9f\xfc", 0x7E3E, 0x7EBE},  // JIS 5E7Eh
+      {"\xe0\x40", 0x213F, 0x21BF},  // JIS 5F21h
+      {"\xea\xa4", 0x2654, 0x26D4},  // JIS 7426h
+  };
+  for (const auto& c : cases) {
+    print(0, 12, c.sjis, 2);
+    EXPECT_EQ(cell(0, 12), c.left) << std::hex << int(uint8_t(c.sjis[0])) << int(uint8_t(c.sjis[1]));
+    EXPECT_EQ(cell(1, 12), c.right) << std::hex << int(uint8_t(c.sjis[0])) << int(uint8_t(c.sjis[1]));
+  }
+}
+
 TEST_F(ScreenTest, PrintOverRightHalfBlanksLeftHalf) {
   set_cell(9, 5, 0x2204, 0x41);
   set_cell(10, 5, 0x2284, 0x41);

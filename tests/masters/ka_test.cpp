@@ -147,6 +147,27 @@ TEST_F(CodeTable, WithoutTheFrontEndChoiceTheStoredTableIsKept) {
   EXPECT_EQ(file.substr(34), table().substr(34));
 }
 
+// On a new installation started before the basic master: the message says
+// what to do first, not that the table does not exist yet.
+TEST_F(CodeTable, WithoutTheFrontEndChoiceOrATableTheChoiceIsAskedFor) {
+  start("VESKO030");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("基本マスターを先に登録して下さい"));
+  EXPECT_EQ(bells(), 3u);
+  EXPECT_EQ(code_at(0), "        ");
+}
+
+// A broken table is reported all the same, and nothing of the longer
+// message before it stays on the row.
+TEST_F(CodeTable, WithoutTheFrontEndChoiceABrokenTableIsReported) {
+  put("VESKO030.dat", table().substr(0, 34 * 3 + 5));
+  start("VESKO030");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("職種マスターファイルが異常です"));
+  EXPECT_EQ(bells(), 6u);
+  EXPECT_EQ(code_at(2), "C2      ");
+}
+
 class CodeTableFrontEnd : public CodeTable, public ::testing::WithParamInterface<char> {};
 
 // The code and name fields edit with the choice of VESKOkan.dat: ATOK (1) is
@@ -207,6 +228,36 @@ TEST_P(CodeTableReadFault, Message) {
 INSTANTIATE_TEST_SUITE_P(Faults, CodeTableReadFault,
                          ::testing::Values(Fault{"seek:VESKO050.dat:3", "受診科マスターファイルが異常です"},
                                            Fault{"read:VESKO050.dat:3", "受診科マスターファイルが異常です"}));
+
+// The bytes behind each text's NUL keep what the file held.
+TEST_F(CodeTable, BytesASaveNeverWritesKeepWhatWasRead) {
+  std::string t = table();
+  for (int r = 0; r < 20; ++r)
+    for (int b : {5, 23, 26, 27, 30, 33}) t[size_t(r) * 34 + size_t(b)] = char(0xB0 + b);
+  put("VESKOkan.dat", "0");
+  put("VESKO050.dat", t);
+  start("VESKO050");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys("K" + TAB + HOME + "Name" + TAB + "9" + F(1)));
+  std::string file = get("VESKO050.dat");
+  std::string expect = t;
+  expect.replace(0, 5, std::string("K0  \0", 5));
+  expect.replace(6, 17, "Name            " + std::string(1, '\0'));
+  expect.replace(24, 2, std::string("9\0", 2));
+  EXPECT_EQ(file, expect);
+}
+
+// f-5 when the menu cannot be started: the editor stays and goes on to the
+// next field.
+TEST_F(CodeTable, WithoutTheMenuF5StaysInTheEditor) {
+  fault("exec:VESKO000");
+  open_editor();
+  ASSERT_TRUE(keys("K" + F(5)));
+  EXPECT_EQ(waiting(), "VESKO050");
+  ASSERT_TRUE(keys(HOME + "Ward" + RET));
+  EXPECT_EQ(cells(15, 5, 16), "Ward            ");
+  EXPECT_EQ(get("VESKO050.dat"), table());
+}
 
 TEST_F(CodeTable, ShortFile) {
   put("VESKOkan.dat", "0");

@@ -41,6 +41,8 @@ class Kansetu : public RunTest {
 TEST_F(Kansetu, ShowsThePageWithLabels) {
   open_editor();
   EXPECT_EQ(page_line(), "Page [1] ");
+  for (int c = 47; c < 57; ++c) EXPECT_EQ(attr(c, 1), 0xC1) << c;  // in yellow
+  EXPECT_EQ(attr(6, 4), 0xE1);
   EXPECT_EQ(name_on_screen(0), "M000            ");
   EXPECT_EQ(cells(26, 3, 1), "1");
   EXPECT_EQ(cells(28, 3, 6), sj("上肢　"));
@@ -82,6 +84,25 @@ TEST_F(Kansetu, PagingWrapsWithItsMessages) {
   // RETURN on the last field of a page never changes the page.
   ASSERT_TRUE(keys(std::string(60, '\t')));
   EXPECT_EQ(page_line(), "Page [2] ");
+}
+
+// On a new installation the rows of the next page were never entered: the
+// page shows them empty, not what the page before left on the screen.
+TEST_F(Kansetu, APageOfRowsNeverEnteredShowsEmpty) {
+  open_editor(false);
+  ASSERT_TRUE(keys("Shoulder" + TAB + "1" + TAB + "2" + TAB + "180" + RET));
+  ASSERT_TRUE(keys("Elbow" + TAB + "3" + TAB + "4" + TAB + "90" + RET));
+  ASSERT_TRUE(keys(F(9)));
+  EXPECT_EQ(page_line(), "Page [2] ");
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(name_on_screen(r), std::string(16, ' ')) << r;
+    EXPECT_EQ(cells(26, 3 + r, 8), std::string(8, ' ')) << r;
+    EXPECT_EQ(cells(36, 3 + r, 8), std::string(8, ' ')) << r;
+    EXPECT_EQ(cells(51, 3 + r, 3), "   ") << r;
+  }
+  ASSERT_TRUE(keys(F(8)));
+  EXPECT_EQ(name_on_screen(1), "Elbow           ");
+  EXPECT_EQ(cells(51, 3, 3), "180");
 }
 
 TEST_F(Kansetu, DeleteOnTheFifthRowOfPageThreeRemovesJointRowThirty) {
@@ -227,6 +248,26 @@ TEST_F(Kansetu, WithoutTheFrontEndChoiceTheFormStillWorks) {
   EXPECT_EQ(waiting(), "VESKO000");
 }
 
+// A file message in place of a longer one leaves nothing of the other.
+TEST_F(Kansetu, WithoutTheFrontEndChoiceOrTheMaster) {
+  start("VESKO020");
+  ASSERT_TRUE(idle());
+  EXPECT_EQ(message(), sj("関節マスターファイルのopen異常"));
+  EXPECT_EQ(bells(), 6u);
+}
+
+// f-5 when the menu cannot be started: the editor stays, the cursor goes on
+// to the next field, and nothing is saved.
+TEST_F(Kansetu, WithoutTheMenuF5StaysInTheEditor) {
+  fault("exec:VESKO000");
+  open_editor();
+  ASSERT_TRUE(keys(HOME + "Gone" + F(5)));
+  EXPECT_EQ(waiting(), "VESKO020");
+  ASSERT_TRUE(keys("3" + RET));
+  EXPECT_EQ(cells(26, 3, 1), "3");
+  EXPECT_EQ(get("VESKO020.dat"), master());
+}
+
 TEST_F(Kansetu, FromTheMenuAndBackWithoutSaving) {
   put("VESKOkan.dat", "0");
   put("VESKO020.dat", master());
@@ -238,6 +279,26 @@ TEST_F(Kansetu, FromTheMenuAndBackWithoutSaving) {
   ASSERT_TRUE(keys(HOME + "Gone" + RET + F(6) + F(5)));
   EXPECT_EQ(waiting(), "VESKO000");
   EXPECT_EQ(get("VESKO020.dat"), master());
+}
+
+// The bytes a save never writes keep what the file held, by record index:
+// a row that moves takes only its four texts along.
+TEST_F(Kansetu, BytesASaveNeverWritesKeepWhatWasRead) {
+  std::string m = master();
+  for (int j = 0; j < 130; ++j)
+    for (int b : {16, 17, 19, 21, 25, 26, 27}) m[size_t(j) * 28 + size_t(b)] = char(0xA0 + j % 7 + b);
+  put("VESKOkan.dat", "0");
+  put("VESKO020.dat", m);
+  start("VESKO020");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys(F(3) + F(1)));
+  std::string file = get("VESKO020.dat");
+  ASSERT_EQ(file.size(), 3640u);
+  for (int j = 0; j < 130; ++j) {
+    std::string expect = j < 129 ? record(j + 1) : std::string(16, ' ') + "xx x x   xxx";
+    for (int b : {16, 17, 19, 21, 25, 26, 27}) expect[size_t(b)] = m[size_t(j) * 28 + size_t(b)];
+    EXPECT_EQ(file.substr(size_t(j) * 28, 28), expect) << j;
+  }
 }
 
 TEST_F(Kansetu, ShortFileKeepsTheRowsBeforeIt) {

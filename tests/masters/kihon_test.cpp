@@ -34,6 +34,10 @@ TEST_F(Kihon, FirstStartAsksForTheFrontEndUntilItIsValid) {
   ASSERT_TRUE(keys("2" + RET));
   EXPECT_EQ(get("VESKOkan.dat"), "2");
   EXPECT_EQ(bells(), 3u);  // the prompt refuses without a message
+  // Only the field being edited (the facility name) is yellow now.
+  EXPECT_EQ(cells(27, 9, 1), "2");
+  EXPECT_EQ(attr(27, 9), 0xE1);
+  EXPECT_EQ(attr(27, 5), 0xC1);
   // The message stays until the first field is left.
   EXPECT_EQ(message(), sj("基本マスターファイルを新規作成します"));
   ASSERT_TRUE(keys(RET));
@@ -45,6 +49,30 @@ TEST_F(Kihon, FirstStartAsksForTheFrontEndUntilItIsValid) {
   EXPECT_FALSE(has("VESKO010.dat"));
   ASSERT_TRUE(keys("1" + RET));
   EXPECT_EQ(message(), sj("基本マスターファイルを新規作成します"));
+}
+
+// ESC at the prompt keeps "0", which ends it; the field shows the "0".
+TEST_F(Kihon, EscAtTheFirstStartPromptKeepsNone) {
+  open_editor();
+  ASSERT_TRUE(keys("7" + ESC));
+  EXPECT_EQ(get("VESKOkan.dat"), "0");
+  EXPECT_EQ(cells(27, 9, 1), "0");
+}
+
+// ESC keeps the text as it was, and the field shows that text, in white,
+// over its whole length: nothing of what was typed stays on the screen.
+TEST_F(Kihon, EscShowsTheTextAsItWas) {
+  open_editor();
+  ASSERT_TRUE(keys("2" + RET));
+  ASSERT_TRUE(keys("Hospital" + ESC));
+  EXPECT_EQ(cells(27, 5, 40), std::string(40, ' '));
+  for (int c = 27; c < 67; ++c) EXPECT_EQ(attr(c, 5), 0xE1) << c;
+  stored("Old", "Me", '1');
+  ASSERT_TRUE(keys(F(5) + "1" + RET));
+  ASSERT_TRUE(keys("Hospital" + ESC));
+  EXPECT_EQ(cells(27, 5, 12), "Old         ");
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(get("VESKO010.dat").substr(0, 4), std::string("Old\0", 4));
 }
 
 TEST_F(Kihon, SaveWritesBothFilesAndGoesBackToTheMenu) {
@@ -114,6 +142,18 @@ TEST_F(Kihon, AChangedChoiceAppliesToTheNextEditOfTheNames) {
   EXPECT_EQ(get("VESKO010.dat")[68], '0');  // nothing saved yet
 }
 
+// f-5 when the menu cannot be started: the program ends, nothing saved.
+TEST_F(Kihon, WithoutTheMenuTheProgramEnds) {
+  stored("Old", "Me", '1');
+  std::string old_rec = get("VESKO010.dat");
+  fault("exec:VESKO000");
+  start("VESKO010");
+  ASSERT_TRUE(idle());
+  ASSERT_TRUE(keys("New" + F(5)));
+  EXPECT_EQ(waiting(), "");
+  EXPECT_EQ(get("VESKO010.dat"), old_rec);
+}
+
 // Each file error of the program, once; a failed save leaves the old file
 // whole and waits for a key before the menu comes back.
 TEST_F(Kihon, UnreadableMaster) {
@@ -142,8 +182,8 @@ TEST_F(Kihon, ChoiceFileCannotBeCreatedAtTheFirstStart) {
   fault("open:VESKOkan.dat");
   open_editor();
   ASSERT_TRUE(keys("1" + RET));
-  // Printed over the first-start message, which is longer.
-  EXPECT_EQ(message().substr(0, sj("ファイルｏｐｅｎ異常").size()), sj("ファイルｏｐｅｎ異常"));
+  // In place of the first-start message, which was longer: nothing of it stays.
+  EXPECT_EQ(message(), sj("ファイルｏｐｅｎ異常"));
   EXPECT_EQ(bells(), 6u);
   EXPECT_FALSE(has("VESKOkan.dat"));
   EXPECT_EQ(waiting(), "VESKO010");  // the editor goes on

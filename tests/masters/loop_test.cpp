@@ -110,13 +110,15 @@ TEST_F(Loop, GotoPrepareBlankFillAndTheMessageRow) {
   EXPECT_EQ(cell(1, kMessageRow), 0x0020);
   EXPECT_EQ(cell(10, 4), 'A');
 
-  // Without the blank-fill an ESC leaves an empty text empty.
+  // Without the blank-fill an ESC leaves an empty text empty, and the
+  // reprint leaves nothing of what was typed in the field's cells.
   h.blank_fill = false;
   h.prepare = nullptr;
   std::memset(texts, 0, sizeof texts);
-  type(ESC + F(5));
+  type("ZZ" + ESC + F(5));
   nyuryoku(table, h);
   EXPECT_EQ(texts[0][0], 0);
+  for (int c = 10; c < 14; ++c) EXPECT_EQ(cell(c, 2), 0x0020) << c;
 }
 
 }  // namespace

@@ -84,6 +84,16 @@ TEST_F(Cg, PcNineEightShapesAndFallbacks) {
   EXPECT_EQ(rows[0], 0x00);
 }
 
+// The ruled lines of JIS row 8 join up from one character to the next, as
+// the start program's banner frame needs.
+TEST_F(Cg, RuledLinesReachBothEdgesOfTheirCell) {
+  uint8_t rows[32];
+  cg::kanji(0x2821, rows);  // ─
+  bool across = false;
+  for (int y = 0; y < 16; ++y) across = across || (rows[2 * y] == 0xFF && rows[2 * y + 1] == 0xFF);
+  EXPECT_TRUE(across) << "no row of ─ runs from the left edge to the right edge";
+}
+
 TEST_F(Cg, OtherCodesWriteNothing) {
   for (uint16_t code : {0x0041, 0x2000, 0x217F, 0x7F21, 0xFFFF}) {
     const auto v = read(code);

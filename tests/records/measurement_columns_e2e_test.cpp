@@ -172,6 +172,27 @@ TEST_F(ColumnsTest, InsertingWithSlot9DatedAsksAndNoLeavesEverythingAsItWas) {
   EXPECT_EQ(date(9), dated("94/05/08"));
 }
 
+TEST_F(ColumnsTest, InsertingAtSlot9ItselfEmptiesOnlySlot9AfterTheQuestion) {
+  prepare(10);
+  press(Key::Tab, 9);  // first_col 7: the third position is slot 9
+  ASSERT_EQ(cursor_field(), 48);
+  ASSERT_EQ(header(22), "94/05/09");
+  press(Key::F10);
+  expect_question("第10列 94/05/09  のデータが消えます (Y/N)", 'N');
+  type("Y");
+  press(Key::Return);
+  EXPECT_EQ(question(), "");
+  EXPECT_EQ(header(22), "        ");
+  EXPECT_EQ(header(12), "94/05/08");
+  EXPECT_EQ(shown(48), "*   ");  // being edited
+  EXPECT_EQ(shown(60), "   *");
+  EXPECT_EQ(cursor_field(), 48);
+  press(Key::F1);
+  EXPECT_EQ(origins(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, -1}));
+  EXPECT_EQ(date(8), dated("94/05/08"));
+  EXPECT_EQ(date(9), kEmptySlot);
+}
+
 TEST_F(ColumnsTest, DeletingAlwaysAsksAndMovesTheLaterColumnsBack) {
   prepare(4);
   press(Key::Tab);

@@ -73,6 +73,69 @@ TEST_F(EntryTest, PickListOpensAtTheNearestCodeAndEscTakesTheHighlightedPatient)
   EXPECT_EQ(text(51, 3, 14), std::string(14, ' '));
 }
 
+// f-3 takes another patient under the same field, with its highlight, and
+// shows the new patient from its first joint row and date; f-4 does nothing.
+TEST_F(EntryTest, AnotherPatientKeepsTheFieldAndF4DoesNothing) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  start();
+  open_entry();
+  choose("A001");
+  press(Key::RollUp);
+  press(Key::Tab, 3);  // the third date, then the dates scroll by one
+  press(Key::Down, 3);
+  ASSERT_EQ(cursor_field(), 51);
+  ASSERT_EQ(motion(0), "M012");
+  const uint32_t bells = run_->bells();
+  type("7");
+  press(Key::F4);
+  EXPECT_EQ(cursor_field(), 51);
+  EXPECT_EQ(shown(51), "7   ");  // normalised, and edited again
+  EXPECT_EQ(motion(0), "M012");
+  EXPECT_EQ(run_->bells(), bells);
+
+  press(Key::F3);
+  choose("B002");
+  EXPECT_EQ(text(7, 1, 4), "B002");
+  EXPECT_EQ(cursor_field(), 51);
+  EXPECT_EQ(motion(0), "M000");
+  EXPECT_EQ(shown(60), "   *");
+  // The highlight: the header of the third left date and the motion text
+  // of grid row 3, nothing else.
+  for (int col = 0; col < 80; ++col) EXPECT_EQ(reverse(col, 3), col >= 22 && col <= 29) << col;
+  for (int r = 0; r < 12; ++r)
+    for (int col = 32; col <= 47; ++col) EXPECT_EQ(reverse(col, 4 + r), r == 3) << r << "," << col;
+}
+
+// When the menu cannot be started, f-5 in the code entry goes on to the
+// lookup, and f-5 in the grid is a key without function: the cell is
+// checked, then the next field in table order.
+TEST_F(EntryTest, F5WhenTheMenuCannotBeStarted) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  pc98host::Options options = quiet();
+  options.faults = {"exec:VESKO000:2+"};  // the first start of the menu is the loader's
+  start(options);
+  open_entry();
+  type("B002");
+  press(Key::F5);
+  EXPECT_EQ(waiting(), "VESKO080");
+  EXPECT_EQ(text(17, 1, 6), "SUZUKI");
+  EXPECT_EQ(cursor_field(), 0);
+
+  press(Key::Down, 11);
+  type("361");
+  press(Key::F5);
+  EXPECT_EQ(message(), "数値が異常です");
+  EXPECT_EQ(cursor_field(), 11);
+  press(Key::HomeClr);
+  type("12");
+  press(Key::F5);  // RETURN here would scroll the rows instead
+  EXPECT_EQ(cursor_field(), 12);
+  EXPECT_EQ(motion(0), "M000");
+  EXPECT_EQ(shown(11), "  12");
+}
+
 // Bells rung since the mark, and the mark moved on.
 class Bells {
  public:

@@ -96,6 +96,19 @@ TEST_F(LoadersTest, TheChartsAndThePrinterKeepTheirOwnDifferences) {
   mjinl::cmt_cls();
   setu_read_file({.basic_master = true});
   EXPECT_EQ(message(), "基本マスターファイルが異常です");
+
+  // The master printer: the value as stored, and a NUL behind each text
+  // of the list (name cut to 14 bytes, both codes, the value).
+  const char ninety[4] = {'9', '0', ' ', ' '};
+  put("VESKO020.dat", joint_master(ninety));
+  setu_read_file({.normal_into_name = false, .justify_normal = false, .end_texts = true});
+  const auto* b = reinterpret_cast<const uint8_t*>(&SETU[0]);
+  EXPECT_EQ(std::string(SETU[0].name), "ABCDEFGHIJKLMN");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 18)), "1");
+  EXPECT_EQ(b[19], 0);
+  EXPECT_EQ(b[21], 0);
+  EXPECT_EQ(std::string(SETU[0].normal_value, 4), "90  ");
+  EXPECT_EQ(b[26], 0);
 }
 
 TEST_F(LoadersTest, AJointMasterCutShortKeepsTheRecordsRead) {

@@ -256,6 +256,33 @@ TEST_F(RegistryTest, UpdateAndCodesStayUnique) {
   EXPECT_EQ(field(9, 8), "");
 }
 
+// Stored texts that fill their whole record field, with no terminator
+// (a file damaged or written elsewhere), are shown within the form's
+// fields and saved back no longer than the fields take.
+TEST_F(RegistryTest, RecordFieldsWithoutTerminators) {
+  masters();
+  PatientRecord r;
+  std::memset(&r, 'x', sizeof r);
+  std::memcpy(r.code, "T001\0", 6);
+  r.set_record_no(0);
+  dir.write("VESKO060.dat", std::string(reinterpret_cast<const char*>(&r), sizeof r));
+  dir.write("VESKO061.dat", "1");
+  dir.write("VESKO081.dat", "1");
+  dir.write("VESKO080.dat", std::string(5306, 'm'));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(code("T001"));
+  EXPECT_EQ(text(15, 15, 62), std::string(60, 'x') + "  ");
+  for (int row = 2; row <= 15; ++row) EXPECT_EQ(text(15, row, 1), row == 2 ? "T" : "x") << row;
+  // The form still works: back to field 0, the code shown where it was.
+  ASSERT_TRUE(key(Key::F1));
+  EXPECT_EQ(run->cursor_col(), 15);
+  EXPECT_EQ(run->cursor_row(), 2);
+  auto stored = patients();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].code, "T001");
+  EXPECT_LE(strnlen(stored[0].comment, sizeof stored[0].comment), 61u);
+}
+
 // Deleting: f-3 with nobody chosen clears the form; N keeps the patient,
 // Y deletes it; the last patient leaves empty files behind.
 TEST_F(RegistryTest, DeletionAskedNThenY) {
@@ -298,6 +325,27 @@ TEST_F(RegistryTest, DeletionAskedNThenY) {
   ASSERT_TRUE(code("D001"));
   EXPECT_EQ(text(51, 1, 24), "                        ");
   EXPECT_EQ(field(2), "D001");
+}
+
+// Every answer the question takes, the kana-mode keys included, and what
+// each does.
+TEST_F(RegistryTest, DeletionAnswers) {
+  struct Case {
+    const char* answer;
+    bool deleted;
+  } cases[] = {{"y", true}, {"Y", true}, {"ﾝ", true}, {"N", false}, {"n", false}, {"ﾐ", false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Registry r;
+    r.masters();
+    r.store({{.code = "D001", .name = "甲", .record_no = 0}, {.code = "D002", .name = "乙", .record_no = 1}}, 2);
+    ASSERT_TRUE(r.start());
+    ASSERT_TRUE(r.code("D002") && r.key(Key::F3));
+    ASSERT_TRUE(r.enter(c.answer));
+    EXPECT_EQ(r.message(), "");  // answered: not asked again
+    EXPECT_EQ(r.patients().size(), c.deleted ? 1u : 2u);
+    EXPECT_EQ(r.field(5), c.deleted ? "" : "乙");
+  }
 }
 
 // 100 patients: the standing message, the refused 101st, a changed one saved.

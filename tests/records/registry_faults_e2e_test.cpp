@@ -148,6 +148,25 @@ TEST_F(RegistryFaults, CountFileBehindThePatientFile) {
   EXPECT_TRUE(all_files() == before);
 }
 
+// A count file that reads as no patients (empty, damaged, or 0) while the
+// patient file holds some: none was loaded, and no save or deletion may
+// rewrite the patient file from the empty table.
+TEST_F(RegistryFaults, CountFileReadingNoPatientsBesideAPatientFile) {
+  for (const char* count : {"", "abc", "0", " "}) {
+    SCOPED_TRACE(std::string("count file: \"") + count + "\"");
+    Registry r;
+    r.masters();
+    r.store({{.code = "P001", .name = "一", .record_no = 0}, {.code = "P003", .name = "三", .record_no = 1}}, 2);
+    r.dir.write("VESKO061.dat", count);
+    const auto before = r.all_files();
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(r.message(), " 患者インデックスファイルが異常です");
+    ASSERT_TRUE(r.code("P002") && r.type("K2") && r.key(Key::F1));
+    EXPECT_EQ(r.message(), " 患者データが読めないため登録・削除は出来ません");
+    EXPECT_TRUE(r.all_files() == before);
+  }
+}
+
 // The code tables: each message, and the load goes on with the next table.
 TEST_F(RegistryFaults, CodeTables) {
   struct Case {
@@ -201,6 +220,20 @@ TEST_F(RegistryFaults, FirstStartAndTheMeasurementFile) {
   ASSERT_EQ(duz.size(), 4 * kRec);
   EXPECT_EQ(duz.substr(0, 3 * kRec), std::string(3 * kRec, 'm'));
   EXPECT_EQ(duz.substr(3 * kRec, 6), std::string("N1  \0\0", 6));
+}
+
+// Patients registered before the basic master: the first patient's
+// measurement record has a file to go into, or no program could ever
+// create it later (the count file exists from then on).
+TEST_F(RegistryFaults, FirstPatientBeforeTheBasicMaster) {
+  ASSERT_TRUE(start());
+  EXPECT_EQ(message(), " 基本マスターを先に登録して下さい");
+  ASSERT_TRUE(code("A1") && key(Key::F1));
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(file("VESKO061.dat"), "1");
+  const std::string duz = file("VESKO080.dat").value_or("");
+  ASSERT_EQ(duz.size(), kRec);
+  EXPECT_EQ(duz.substr(0, 6), std::string("A1  \0\0", 6));
 }
 
 // A lost, empty or damaged next-number file never hands out a record that

@@ -45,12 +45,13 @@ class TablePrinterTest : public ReportTest {
   }
 
   // One block of A001 (dates in slots 0-2) for group `label` with its rows.
-  static std::string block(const std::string& label, const std::string& rows, const std::string& end) {
+  static std::string block(const std::string& label, const std::string& rows, const std::string& end,
+                           const std::string& foot = footer()) {
     return printed("[ D.U.Z. of Morvantis ] " + label + " 関節可動域表  【K-0001   山田花子      】\n\n") +
            "94    94    94" + std::string(36, ' ') + "94    94    94" + std::string(12, ' ') + "\r\n" +
            printed("04/01 05/01 06/01" + std::string(13, ' ') + "関節運動名 正常値   04/01 05/01 06/01" +
                    std::string(12, ' ') + "\n") +
-           printed(kRule) + printed(rows) + printed(kRule) + footer() + printed(end);
+           printed(kRule) + printed(rows) + printed(kRule) + foot + printed(end);
   }
   static std::string footer() {
     return padded("[ 東京リハビリ病院", 42) + padded("  鈴木一郎", 26) + " ]";
@@ -174,6 +175,9 @@ TEST_F(TablePrinterTest, PrinterThatCannotBeOpened) {
   EXPECT_EQ(run_->bells(), bells + 3);
   EXPECT_EQ(run_->row(23), " プリンターの異常");
   EXPECT_EQ(message(), "印刷中");
+  // Both in the blinking reverse white of the print run.
+  EXPECT_EQ(run_->attr(1, 23), run_->attr(1, 18));
+  EXPECT_NE(run_->attr(1, 23), run_->attr(12, 6));
   EXPECT_EQ(waiting(), "VESKO090");
   play("{RET}{idle}");
   EXPECT_EQ(waiting(), "VESKO000");
@@ -193,6 +197,22 @@ TEST_F(TablePrinterTest, PrinterFailureWithoutTheMenu) {
   EXPECT_EQ(printer(), "");
   EXPECT_EQ(run_->cursor_col(), 20);
   EXPECT_EQ(run_->cursor_row(), 2);
+}
+
+// f-5 when the menu cannot be started: in a choice field the next field,
+// in the code field the search of what was typed.
+TEST_F(TablePrinterTest, MenuKeyWithoutTheMenu) {
+  pc98host::Options o = quiet();
+  o.faults = {"exec:VESKO000:2+"};
+  start(o);
+  menu(9, "VESKO090");
+  play("A001{RET}{idle}{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO090");
+  EXPECT_EQ(run_->cursor_row(), 8);
+  play("{F3}{idle}B002{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO090");
+  EXPECT_NE(run_->row(2).find("B002      佐藤一郎"), std::string::npos) << run_->row(2);
+  EXPECT_EQ(run_->cursor_row(), 8);
 }
 
 // No memory for the screen buffers: the message, RETURN, the menu; and
@@ -232,6 +252,16 @@ TEST_F(TablePrinterTest, NameCutInTheHeading) {
   EXPECT_NE(got.find(printed("【K-0004   A佐藤鈴木高橋】\n")), std::string::npos);
 }
 
+// The motion text keeps 12 bytes of the name: a double-byte character that
+// the cut would divide is left out and a blank keeps the text's width.
+TEST_F(TablePrinterTest, MotionTextNeverEndsInHalfACharacter) {
+  write_joints({{9, {"A肩関節屈曲外転", '1', '1', "180"}}});
+  open("A001");
+  play("1{F1}{idle}");
+  std::string got = printer();
+  EXPECT_NE(got.find(printed(kStars + " ( A肩関節屈曲 180)  " + kStars + "\n")), std::string::npos) << got;
+}
+
 // The moves over the five fields: RETURN and ↓ down, ↑ up, ← never leaves
 // its field, the last field keeps the cursor; f-3 takes another patient and
 // comes back to the same field with the choices as they were; f-5 in the
@@ -259,6 +289,65 @@ TEST_F(TablePrinterTest, MovesAndKeys) {
   EXPECT_EQ(printer(), "\f");  // B002 has no date in slot 0 or 5
   play("{F5}{idle}");
   EXPECT_EQ(waiting(), "VESKO000");
+}
+
+// A code that is not found opens the list at the nearest code: after every
+// code at the last patient alone, and for an empty code (four blanks) at
+// the first. The second header row says nothing of ESC, and ESC takes the
+// highlighted patient as RETURN does.
+TEST_F(TablePrinterTest, PickListTakesThePatientWithReturnOrEsc) {
+  start();
+  menu(9, "VESKO090");
+  play("Z{RET}{idle}");
+  EXPECT_NE(run_->row(2).find("患者コード       選択中"), std::string::npos) << run_->row(2);
+  EXPECT_NE(run_->row(1).find(" ↑,↓, ROLL-UP, DOWN"), std::string::npos) << run_->row(1);
+  EXPECT_NE(run_->row(2).find("で選択"), std::string::npos) << run_->row(2);
+  EXPECT_EQ(run_->row(2).find("ESC"), std::string::npos) << run_->row(2);
+  EXPECT_NE(run_->row(3).find(" [B002] 佐藤一郎"), std::string::npos) << run_->row(3);
+  EXPECT_EQ(run_->row(4).find("[A001]"), std::string::npos) << run_->row(4);
+  play("{ESC}{idle}");
+  EXPECT_NE(run_->row(2).find("B002      佐藤一郎"), std::string::npos) << run_->row(2);
+  EXPECT_EQ(run_->row(3).find("B002"), std::string::npos) << run_->row(3);
+  EXPECT_EQ(run_->cursor_row(), 6);
+
+  play("{F3}{idle}{RET}{idle}");
+  EXPECT_NE(run_->row(3).find(" [A001] 山田花子"), std::string::npos) << run_->row(3);
+  EXPECT_NE(run_->row(4).find(" [B002] 佐藤一郎"), std::string::npos) << run_->row(4);
+  play("{RET}{idle}");
+  EXPECT_NE(run_->row(2).find("A001      山田花子"), std::string::npos) << run_->row(2);
+  play("1{F1}{idle}");
+  EXPECT_EQ(printer(), group(1));
+}
+
+// Without the basic master the joint master is not read either: no table
+// has rows and the footer holds what was read of the basic master (nothing
+// here). Without the joint master alone the footer is whole.
+TEST_F(TablePrinterTest, MissingMastersPrintTablesWithoutRows) {
+  struct Case {
+    const char* basic;  // nullptr: no file
+    bool joints;
+    const char* message;
+    bool whole_footer;
+  } cases[] = {
+      {nullptr, true, "基本マスターファイルの異常です", false},
+      {"", true, "基本マスターファイルが異常です", false},
+      {"keep", false, "関節マスターファイルのopen異常", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::filesystem::remove(dir_.file(pc98host::kDefaultPrinterName));
+    if (c.basic == nullptr)
+      std::filesystem::remove(dir_.file(file_name("VESKO010.dat")));
+    else if (std::string(c.basic) != "keep")
+      write("VESKO010.dat", c.basic);
+    if (!c.joints) std::filesystem::remove(dir_.file(file_name("VESKO020.dat")));
+    start();
+    menu(9, "VESKO090");
+    EXPECT_EQ(message(), c.message);
+    play("A001{RET}{idle}1{F1}{idle}");
+    EXPECT_EQ(printer(), block("上肢", "", "\n\n\n\n\n\f", c.whole_footer ? footer() : "[    ]"));
+    write_basic("東京リハビリ病院", "鈴木一郎", '0');
+  }
 }
 
 // An empty patient table: any code gives the bare form with the typed

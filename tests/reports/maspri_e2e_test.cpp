@@ -203,6 +203,37 @@ TEST_F(MasterPrinterTest, TwoIsRefused) {
   EXPECT_EQ(waiting(), "VESKO000");
 }
 
+// The moves over the six fields in one column: ↑ and ← to the previous
+// field, ↓, →, RETURN, TAB and ESC to the next; never beyond the first or
+// the last field.
+TEST_F(MasterPrinterTest, MovesOverTheSixFields) {
+  open();
+  auto field = [&] { return (run_->cursor_row() - 3) / 2; };
+  struct Step {
+    const char* keys;
+    int field;
+  } steps[] = {
+      {"{UP}", 0},   {"{LEFT}", 0}, {"{DOWN}", 1}, {"{RIGHT}", 2}, {"{RET}", 3}, {"{TAB}", 4},
+      {"{ESC}", 5},  {"{DOWN}", 5}, {"{RET}", 5},  {"{UP}", 4},    {"{LEFT}", 3}, {"1{RIGHT}", 4},
+      {"1{LEFT}", 3},
+  };
+  for (const Step& s : steps) {
+    play(std::string(s.keys) + "{idle}");
+    EXPECT_EQ(field(), s.field) << s.keys;
+  }
+}
+
+// f-5 when the menu cannot be started: the loop goes on with the next field.
+TEST_F(MasterPrinterTest, MenuKeyWithoutTheMenu) {
+  pc98host::Options o = quiet();
+  o.faults = {"exec:VESKO000:2+"};
+  start(o);
+  menu(7, "VESKO070");
+  play("{F5}{idle}");
+  EXPECT_EQ(waiting(), "VESKO070");
+  EXPECT_EQ(run_->cursor_row(), 5);
+}
+
 // A count above the table's 101 slots: only the records that exist are
 // stored and printed; the short file is reported.
 TEST_F(MasterPrinterTest, CountAboveTheTable) {

@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,15 @@ TEST_F(ShellRun, F5EndsRunRestoringDefinitions) {
   EXPECT_EQ(run_->line_mode(), 25);
   EXPECT_EQ(read_file(dir_, "VESKO001.dat"), saved);
   EXPECT_EQ(run_->bells(), 0u);
+  // The menu's form is gone from both screens, the cursor at the top left.
+  for (int r = 0; r < 25; ++r) EXPECT_EQ(run_->row(r), "") << "row " << r;
+  for (uint16_t seg : {pc98::kGraphBlueSeg, pc98::kGraphRedSeg, pc98::kGraphGreenSeg}) {
+    const uint8_t* plane = &run_->state().mem[uint32_t(seg) << 4];
+    EXPECT_TRUE(std::all_of(plane, plane + pc98::kPlaneBytes, [](uint8_t b) { return b == 0; }))
+        << std::hex << seg;
+  }
+  EXPECT_EQ(run_->cursor_col(), 0);
+  EXPECT_EQ(run_->cursor_row(), 0);
 }
 
 TEST_F(ShellRun, SaveFileCannotBeCreated) {
@@ -270,6 +280,30 @@ TEST_P(MenuNumber, StartsOrStays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuNumber, ::testing::ValuesIn(kMenu),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// → on the last cell and ← on the first cell end the edit like RETURN; the
+// keys the mask leaves out (HELP, ROLL UP, f-1) do nothing.
+TEST_F(ShellRun, ArrowExitsActOnNumberOtherKeysNot) {
+  if (!built("vesko010")) GTEST_SKIP() << "VESKO010 is not built";
+  struct {
+    const char* script;
+    bool starts;
+  } cases[] = {
+      {"1{RIGHT}", true}, {"1{LEFT}{LEFT}", true}, {"1{LEFT}", false},
+      {"1{HELP}", false}, {"1{ROLLUP}{ROLLDOWN}", false}, {"1{F1}{F10}{S-F5}", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    start_menu();
+    ASSERT_TRUE(run_->play(c.script));
+    ASSERT_EQ(run_->wait_idle(), Wait::Idle);
+    if (c.starts)
+      EXPECT_TRUE(same_name(program(), "vesko010")) << program();
+    else
+      EXPECT_TRUE(at_menu()) << run_->waiting_program();
+    run_.reset();
+  }
+}
 
 TEST_F(ShellRun, HomeClrEmptiesField) {
   start_menu();
