@@ -81,9 +81,8 @@ void justify_normal_value(masters::JointMotionRecord& r) {
 // that the cut would divide gives way to a blank, so that no half of one
 // is ever shown and the text keeps its width.
 void keep_whole_characters(masters::JointMotionRecord& r) {
-  auto lead = [](uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
   int i = 0;
-  while (i < 12 && r.name[i] != 0) i += lead(uint8_t(r.name[i])) ? 2 : 1;
+  while (i < 12 && r.name[i] != 0) i += pc98::sjis_lead(uint8_t(r.name[i])) ? 2 : 1;
   if (i > 12) r.name[11] = ' ';
 }
 
