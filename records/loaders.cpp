@@ -1,5 +1,6 @@
 #include "records/loaders.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "pc98/charset.h"
 #include "pc98/dos.h"
 #include "records/file_msg.h"
+#include "records/pick_list.h"
 #include "records/search.h"
 
 namespace records {
@@ -160,5 +162,24 @@ void read_file() {
 }
 
 int32_t kensa(const char* key) { return records::kensa(KAN_BUF, patient_count, key, &found_patient); }
+
+int32_t choose_patient(char* text, int column, int row, int len) {
+  show_search_key(text, S, column, row, len);
+  int32_t pos = kensa(S);
+  if (found_patient != 0) return pos;
+  if (patient_count < 1) {
+    mjinl::fukki();
+    mjinl::color("0", "00");
+    mjinl::print(column, row, text, len);
+    return -1;
+  }
+  const PickTable table{KAN_BUF, sizeof(PatientRecord), offsetof(PatientRecord, name), patient_count};
+  const PickListStyle style{column, row, patient_marker(), 8, patient_header1(), code_header2(), true};
+  PickResult r = pick_list(table, style, pos);
+  found_patient = r.index + 1;
+  mjinl::fukki();
+  mjinl::color("0", "00");
+  return r.index;
+}
 
 }  // namespace records
