@@ -434,6 +434,19 @@ bool terminal_size(int* cols, int* rows) {
   return true;
 }
 
+// One character at a time: a character that has no code (or finds the
+// buffer full) is lost on its own, not the whole burst it came in.
+bool type_text(pc98::MachineState& st, std::string_view text) {
+  bool all = true;
+  for (size_t p = 0; p < text.size();) {
+    size_t len = utf8_len(uint8_t(text[p]));
+    if (len == 0 || p + len > text.size()) len = 1;
+    if (!pc98::kbd_put_utf8(st, text.substr(p, len))) all = false;
+    p += len;
+  }
+  return all;
+}
+
 bool send(std::string_view data) {
   while (!data.empty()) {
     ssize_t n = write(STDOUT_FILENO, data.data(), data.size());
@@ -550,7 +563,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
           done = true;
           break;
         case KeyEvent::Key: ok = pc98::kbd_put_key(st, e.key); break;
-        case KeyEvent::Text: ok = pc98::kbd_put_utf8(st, e.text); break;
+        case KeyEvent::Text: ok = type_text(st, e.text); break;
         case KeyEvent::Byte: ok = pc98::kbd_put_bytes(st, &e.byte, 1); break;
       }
       if (!ok) full = true;
