@@ -133,6 +133,25 @@ TEST(Session, SecondRunInTheSameDataDirectoryIsRefused) {
   EXPECT_TRUE(third) << err;
 }
 
+TEST(Session, SecondRunIsRefusedWhateverPrivateFolderItUses) {
+  // Two shells of one user need not agree on XDG_RUNTIME_DIR (a login
+  // session and a cron job, su, ssh): the data directory is still one.
+  TempDataDir dir, rt1, rt2;
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  std::string err;
+  setenv("XDG_RUNTIME_DIR", rt1.path().c_str(), 1);
+  auto first = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(first) << err;
+  setenv("XDG_RUNTIME_DIR", rt2.path().c_str(), 1);
+  pc98host::StartFailure why{};
+  auto second = Session::start("pc98demo", {}, dir.path(), quiet(), &err, &why);
+  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_FALSE(second);
+  EXPECT_EQ(why, pc98host::StartFailure::Locked) << err;
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
 TEST(Session, ReportHoldsExactlyTheListedKeys) {
   TempDataDir dir;
   std::string err;
