@@ -545,12 +545,19 @@ std::string report_json(const pc98::MachineState& s, bool ended, std::optional<i
 }
 
 bool write_file(const std::string& path, std::string_view data, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+  // Dumps and reports show what the screen shows, patients' names too: a new
+  // one is private to the user, as the screenshots and the printer file are.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!f && fd >= 0) ::close(fd);
+  bool ok = f && std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  int err = errno;
+  if (f && std::fclose(f) != 0) {
+    if (ok) err = errno;
+    ok = false;
   }
-  return true;
+  if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(err);
+  return ok;
 }
 
 TempDataDir::TempDataDir() {

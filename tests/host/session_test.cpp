@@ -109,6 +109,9 @@ TEST(Session, PlaysKeyScripts) {
   ASSERT_TRUE(run->play("{idle}12{BS}3{{{idle}{dump " + dir.file("d.txt") + "}", 10, &err)) << err;
   EXPECT_EQ(run->row(2), "> 13{");
   EXPECT_NE(dir.read("d.txt").value_or("").find("> 13{\n"), std::string::npos);
+  // A dump shows what the screen shows, patients' names too: it is private.
+  EXPECT_EQ(std::filesystem::status(dir.file("d.txt")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_FALSE(run->play("{idle}{F11}", 10, &err));
   EXPECT_NE(err.find("unknown token {F11}"), std::string::npos) << err;
   EXPECT_EQ(run->row(2), "> 13{");  // nothing of a bad script is typed
