@@ -141,8 +141,20 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   std::string priv;
   if (!private_dir(&priv, error)) return nullptr;
 
-  // One run per data directory: the lock is named after the folder itself,
-  // so that every path to it meets the same lock.
+  // One run per data directory. The folder itself is locked, so that every
+  // path to it and every shell of the user (whatever private folder its
+  // environment names) meets the same lock, and nothing is made inside it.
+  const int dir_fd = ::open(s->data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0 && flock(dir_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    ::close(dir_fd);
+    *error = "another run of the suite is going on in " + s->data_dir_ +
+             " (one operator at a time)";
+    *why = StartFailure::Locked;
+    return nullptr;
+  }
+  s->dir_lock_fd_ = dir_fd;
+  // Where the file system cannot lock a folder, a lock file in the private
+  // folder named after the folder's identity does it.
   struct stat sb {};
   stat(s->data_dir_.c_str(), &sb);
   char lockname[96];
@@ -296,6 +308,7 @@ Session::~Session() {
   machine_.reset();
   if (!state_path_.empty()) unlink(state_path_.c_str());
   if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (dir_lock_fd_ >= 0) ::close(dir_lock_fd_);
 }
 
 void Session::reap(bool block) {
@@ -532,12 +545,19 @@ std::string report_json(const pc98::MachineState& s, bool ended, std::optional<i
 }
 
 bool write_file(const std::string& path, std::string_view data, std::string* error) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
+  // Dumps and reports show what the screen shows, patients' names too: a new
+  // one is private to the user, as the screenshots and the printer file are.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!f && fd >= 0) ::close(fd);
+  bool ok = f && std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  int err = errno;
+  if (f && std::fclose(f) != 0) {
+    if (ok) err = errno;
+    ok = false;
   }
-  return true;
+  if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(err);
+  return ok;
 }
 
 TempDataDir::TempDataDir() {

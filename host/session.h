@@ -133,7 +133,8 @@ class Session {
   std::unique_ptr<pc98::Machine> machine_;
   std::string state_path_;
   std::string data_dir_;
-  int lock_fd_ = -1;
+  int lock_fd_ = -1;      // the lock file of the data directory in the private folder
+  int dir_lock_fd_ = -1;  // the data directory itself, locked
   pid_t pid_ = -1;
   std::optional<int> status_;
   bool ended_by_us_ = false;

@@ -109,6 +109,9 @@ TEST(Session, PlaysKeyScripts) {
   ASSERT_TRUE(run->play("{idle}12{BS}3{{{idle}{dump " + dir.file("d.txt") + "}", 10, &err)) << err;
   EXPECT_EQ(run->row(2), "> 13{");
   EXPECT_NE(dir.read("d.txt").value_or("").find("> 13{\n"), std::string::npos);
+  // A dump shows what the screen shows, patients' names too: it is private.
+  EXPECT_EQ(std::filesystem::status(dir.file("d.txt")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_FALSE(run->play("{idle}{F11}", 10, &err));
   EXPECT_NE(err.find("unknown token {F11}"), std::string::npos) << err;
   EXPECT_EQ(run->row(2), "> 13{");  // nothing of a bad script is typed
@@ -131,6 +134,25 @@ TEST(Session, SecondRunInTheSameDataDirectoryIsRefused) {
   first.reset();  // the run ends, the lock goes with it
   auto third = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
   EXPECT_TRUE(third) << err;
+}
+
+TEST(Session, SecondRunIsRefusedWhateverPrivateFolderItUses) {
+  // Two shells of one user need not agree on XDG_RUNTIME_DIR (a login
+  // session and a cron job, su, ssh): the data directory is still one.
+  TempDataDir dir, rt1, rt2;
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  std::string err;
+  setenv("XDG_RUNTIME_DIR", rt1.path().c_str(), 1);
+  auto first = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(first) << err;
+  setenv("XDG_RUNTIME_DIR", rt2.path().c_str(), 1);
+  pc98host::StartFailure why{};
+  auto second = Session::start("pc98demo", {}, dir.path(), quiet(), &err, &why);
+  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_FALSE(second);
+  EXPECT_EQ(why, pc98host::StartFailure::Locked) << err;
+  EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
 TEST(Session, ReportHoldsExactlyTheListedKeys) {
