@@ -1,13 +1,32 @@
-// What the benchmarks share: the median of repeated timings, which a slow
-// first run or a busy moment of the host moves less than a mean.
+// What the benchmarks share: a machine of their own, and the median of
+// repeated timings, which a slow first run or a busy moment of the host
+// moves less than a mean.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "pc98/machine.h"
+
 namespace bench {
+
+// A machine in this process, current for this thread; null, the reason on
+// standard error after the benchmark's name, when it cannot be made.
+inline std::unique_ptr<pc98::Machine> own_machine(const char* name) {
+  std::string err;
+  auto m = pc98::Machine::create_anonymous(&err);
+  if (!m) {
+    std::fprintf(stderr, "%s: %s\n", name, err.c_str());
+    return nullptr;
+  }
+  pc98::set_current(m.get());
+  return m;
+}
 
 // The median of the timings (of an even count, the upper middle one).
 inline double median(std::vector<double> t) {

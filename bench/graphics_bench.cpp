@@ -15,20 +15,11 @@
 #include "pc98/machine.h"
 #include "pc98/picture.h"
 
-namespace {
-
 using bench::median_us;
 
-}  // namespace
-
 int main() {
-  std::string err;
-  auto m = pc98::Machine::create_anonymous(&err);
-  if (!m) {
-    std::fprintf(stderr, "graphics_bench: %s\n", err.c_str());
-    return 1;
-  }
-  pc98::set_current(m.get());
+  auto m = bench::own_machine("graphics_bench");
+  if (!m) return 1;
   namespace glib = pc98::glib;
   glib::set_video_mode(-3);
   const uint8_t checker[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
@@ -57,6 +48,7 @@ int main() {
   const int fd = mkstemp(path);
   if (fd < 0) return 1;
   close(fd);
+  std::string err;
   const double shot = median_us(20, [&] { pc98::write_screenshot(s, path, &err); });
   unlink(path);
   std::printf("screenshot_full_screen: %.2f ms\n", shot / 1000);

@@ -20,20 +20,11 @@
 namespace fs = std::filesystem;
 namespace entry = records::entry;
 
-namespace {
-
 using bench::median_us;
 
-}  // namespace
-
 int main() {
-  std::string err;
-  auto m = pc98::Machine::create_anonymous(&err);
-  if (!m) {
-    std::fprintf(stderr, "measurement_bench: %s\n", err.c_str());
-    return 1;
-  }
-  pc98::set_current(m.get());
+  auto m = bench::own_machine("measurement_bench");
+  if (!m) return 1;
   const fs::path data = fs::temp_directory_path() / ("measurement-bench-" + std::to_string(getpid()));
   fs::create_directories(data);
   fs::current_path(data);

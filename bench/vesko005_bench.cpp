@@ -59,13 +59,8 @@ int main() {
     std::fprintf(stderr, "vesko005_bench: no form in %s\n", VESKO_SHARE_DIR);
     return 1;
   }
-  std::string err;
-  auto m = pc98::Machine::create_anonymous(&err);
-  if (!m) {
-    std::fprintf(stderr, "vesko005_bench: %s\n", err.c_str());
-    return 1;
-  }
-  pc98::set_current(m.get());
+  auto m = bench::own_machine("vesko005_bench");
+  if (!m) return 1;
   pc98::install_firmware();
   std::strncpy(m->state().paths.share_dir, VESKO_SHARE_DIR, sizeof m->state().paths.share_dir - 1);
   const fs::path data = fs::temp_directory_path() / ("vesko005-bench-" + std::to_string(getpid()));
