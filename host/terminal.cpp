@@ -274,7 +274,13 @@ bool csi_key(std::string_view params, char final, pc98::Key* k) {
   p1 = num(params.substr(0, semi));
   if (semi != std::string_view::npos) p2 = num(params.substr(semi + 1));
   if (p1 < 0 || p2 < 0) return false;
-  const bool shift = p2 == 2;
+  // rxvt ends an editing key with '$' for Shift, '^' for Ctrl and '@' for
+  // both where others send '~' with a modifier; its shifted arrows are the
+  // lower-case letters.
+  bool shift = p2 == 2;
+  if (final == '$' || final == '@') shift = true;
+  if (final == '$' || final == '^' || final == '@') final = '~';
+  if (final >= 'a' && final <= 'd') final = char(final - 'a' + 'A');
   using K = pc98::Key;
   auto fkey = [&](int n) {
     *k = K(int(shift ? K::SF1 : K::F1) + n - 1);
@@ -363,10 +369,17 @@ void KeyDecoder::parse(std::vector<KeyEvent>* out, bool final) {
           continue;
         }
         size_t j = i + 2;
-        while (j < buf_.size() && uint8_t(buf_[j]) >= 0x20 && uint8_t(buf_[j]) <= 0x3F) ++j;
+        // '$' ends a sequence of rxvt's (it sends no intermediates).
+        while (j < buf_.size() && uint8_t(buf_[j]) >= 0x20 && uint8_t(buf_[j]) <= 0x3F &&
+               (buf_[j] != '$' || j == i + 2))
+          ++j;
         if (j >= buf_.size()) {
           if (j - i > 32) i = j;  // runaway sequence: drop it
           break;
+        }
+        if (uint8_t(buf_[j]) < 0x20) {  // a key typed into a broken sequence counts
+          i = j;
+          continue;
         }
         pc98::Key k;
         if (csi_key(std::string_view(buf_).substr(i + 2, j - i - 2), buf_[j], &k)) key(k);

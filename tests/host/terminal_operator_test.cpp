@@ -260,4 +260,51 @@ TEST_P(AmbiguousWidth, ABoxLineOfOneCellCharactersDoesNotPushTheRowAlong) {
 
 INSTANTIATE_TEST_SUITE_P(NarrowOrWide, AmbiguousWidth, ::testing::Bool());
 
+std::vector<pc98host::KeyEvent> decode(const std::string& bytes) {
+  pc98host::KeyDecoder d;
+  std::vector<pc98host::KeyEvent> ev;
+  d.feed(bytes, &ev);
+  d.flush(&ev);
+  return ev;
+}
+
+bool is_key(const pc98host::KeyEvent& e, pc98::Key k) {
+  return e.kind == pc98host::KeyEvent::Key && e.key == k;
+}
+
+TEST(OperatorKeys, RxvtShiftedEditingKeysArriveAndTheDigitsAfterThemToo) {
+  using pc98::Key;
+  // Shift+Home in rxvt, then the operator types 12 and RETURN.
+  auto ev = decode("\x1b[7$12\r");
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_TRUE(is_key(ev[0], Key::ShiftHomeClr));
+  EXPECT_EQ(ev[1].kind, pc98host::KeyEvent::Text);
+  EXPECT_EQ(ev[1].text, "12");
+  EXPECT_TRUE(is_key(ev[2], Key::Return));
+  ev = decode("\x1b[2$\x1b[3$\x1b[5$\x1b[6$\x1b[8$");  // Shift with Ins, Del, Page Up/Down, End
+  ASSERT_EQ(ev.size(), 5u);
+  EXPECT_TRUE(is_key(ev[0], Key::Ins));
+  EXPECT_TRUE(is_key(ev[1], Key::Del));
+  EXPECT_TRUE(is_key(ev[2], Key::RollDown));
+  EXPECT_TRUE(is_key(ev[3], Key::RollUp));
+  EXPECT_TRUE(is_key(ev[4], Key::Help));
+  ev = decode("\x1b[7^\x1b[a\x1b[d\x1bOb");  // Ctrl+Home, Shift+Up, Shift+Left, Ctrl+Down
+  ASSERT_EQ(ev.size(), 4u);
+  EXPECT_TRUE(is_key(ev[0], Key::HomeClr));
+  EXPECT_TRUE(is_key(ev[1], Key::Up));
+  EXPECT_TRUE(is_key(ev[2], Key::Left));
+  EXPECT_TRUE(is_key(ev[3], Key::Down));
+}
+
+TEST(OperatorKeys, AKeyTypedIntoABrokenSequenceIsNotSwallowed) {
+  using pc98::Key;
+  auto ev = decode("\x1b[1\r");  // the rest of the sequence never came
+  ASSERT_FALSE(ev.empty());
+  EXPECT_TRUE(is_key(ev.back(), Key::Return));
+  ev = decode("\x1b[2\t5");
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_TRUE(is_key(ev[0], Key::Tab));
+  EXPECT_EQ(ev[1].text, "5");
+}
+
 }  // namespace
