@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "host/session.h"
 #include "masters/master_records.h"
 #include "pc98/charset.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::median;
 
 std::string sjis(const char* utf8) {
   std::string out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "host/terminal.h"
 #include "pc98/gfx.h"
 #include "pc98/glib.h"
@@ -16,18 +17,7 @@
 
 namespace {
 
-template <typename F>
-double median_us(int runs, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    const auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::micro>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::median_us;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "host/session.h"
 #include "pc98/charset.h"
 #include "pc98/console.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::median;
 
 using Clock = std::chrono::steady_clock;
 double ms(Clock::time_point a, Clock::time_point b) {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figures.h"
 #include "host/session.h"
 
 namespace {
@@ -74,8 +75,7 @@ bool key_latency() {
     if (run->wait_idle() != pc98host::Wait::Idle || run->cursor_col() == col) return false;
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  std::printf("pc98demo_key_to_waiting_median: %.3f ms\n", ms[ms.size() / 2]);
+  std::printf("pc98demo_key_to_waiting_median: %.3f ms\n", bench::median(ms));
   return true;
 }
 

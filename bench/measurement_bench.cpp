@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "pc98/machine.h"
 #include "records/loaders.h"
 #include "records/main_entry.h"
@@ -21,18 +22,7 @@ namespace entry = records::entry;
 
 namespace {
 
-template <typename F>
-double median_us(int runs, F&& f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    const auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::micro>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::median_us;
 
 }  // namespace
 

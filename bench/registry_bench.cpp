@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "registry_fixture.h"
 
 namespace {
@@ -17,10 +18,7 @@ using namespace registry_test;
 
 constexpr int kRuns = 21;
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+using bench::median;
 
 double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "formview/vesko005.h"
 #include "pc98/firmware.h"
 #include "pc98/machine.h"
@@ -20,10 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
+using bench::median;
 
 // From the start of the program to its end, with the form on the screen.
 bool whole_run(const std::string& form) {

@@ -146,8 +146,10 @@ void grafu() {
 void data_suu() {
   cut_names();
   const int g = group_number(), k = date_index();
-  // The heading names the group drawn, also one the form has not accepted.
+  // The heading names the group and the date drawn, also ones the form has
+  // not accepted yet.
   set_head_group(group_label(g));
+  set_head_date(DUZ.dates[k]);
   if (g == 6) {
     row_count = category_scan(k, rows);
     std::strcpy(kind_text, "2");

@@ -482,15 +482,16 @@ bool terminal_size(int* cols, int* rows) {
   return true;
 }
 
-// One character at a time: a character that has no code (or finds the
-// buffer full) is lost on its own, not the whole burst it came in.
-bool type_text(pc98::MachineState& st, std::string_view text) {
+// Typed text goes in character by character: one without a Shift-JIS form
+// is left out (the bell tells of it) without taking the characters typed
+// with it in the same read along.
+bool put_text(pc98::MachineState& st, std::string_view utf8) {
   bool all = true;
-  for (size_t p = 0; p < text.size();) {
-    size_t len = utf8_len(uint8_t(text[p]));
-    if (len == 0 || p + len > text.size()) len = 1;
-    if (!pc98::kbd_put_utf8(st, text.substr(p, len))) all = false;
-    p += len;
+  for (size_t i = 0; i < utf8.size();) {
+    size_t len = utf8_len(uint8_t(utf8[i]));
+    if (len == 0 || i + len > utf8.size()) len = 1;
+    all = pc98::kbd_put_utf8(st, utf8.substr(i, len)) && all;
+    i += len;
   }
   return all;
 }
@@ -611,7 +612,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
           done = true;
           break;
         case KeyEvent::Key: ok = pc98::kbd_put_key(st, e.key); break;
-        case KeyEvent::Text: ok = type_text(st, e.text); break;
+        case KeyEvent::Text: ok = put_text(st, e.text); break;
         case KeyEvent::Byte: ok = pc98::kbd_put_bytes(st, &e.byte, 1); break;
       }
       if (!ok) full = true;

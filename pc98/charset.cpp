@@ -61,9 +61,6 @@ constexpr char32_t kGraphicE0[32] = {
     U' ',      U' ',      U' ',      U' ',      U'\\',     U' ',      U' ',      U' ',
 };
 
-bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 // iconv descriptors are not safe for use by two threads at once.
 std::mutex g_iconv_mutex;
 
@@ -93,9 +90,9 @@ struct DoubleByteTable {
     std::lock_guard<std::mutex> lock(g_iconv_mutex);
     iconv_t cd = open_cd("UTF-32LE", "CP932");
     for (int s1 = 0x81; s1 <= 0xFC; ++s1) {
-      if (!is_lead(uint8_t(s1))) continue;
+      if (!sjis_lead(uint8_t(s1))) continue;
       for (int s2 = 0x40; s2 <= 0xFC; ++s2) {
-        if (!is_trail(uint8_t(s2))) continue;
+        if (!sjis_trail(uint8_t(s2))) continue;
         char in[2] = {char(s1), char(s2)};
         unsigned char out[8];
         if (convert(cd, in, 2, reinterpret_cast<char*>(out), sizeof out) != 4) continue;
@@ -171,7 +168,7 @@ uint16_t jis_to_sjis(uint16_t jis) {
 }
 
 char32_t sjis_to_unicode(uint16_t sjis) {
-  if (!is_lead(uint8_t(sjis >> 8)) || !is_trail(uint8_t(sjis))) return 0;
+  if (!sjis_lead(uint8_t(sjis >> 8)) || !sjis_trail(uint8_t(sjis))) return 0;
   return dbcs().uc[sjis];
 }
 
@@ -229,7 +226,7 @@ std::string sjis_to_utf8(std::string_view sjis) {
   std::string out;
   for (size_t i = 0; i < sjis.size(); ++i) {
     uint8_t b = uint8_t(sjis[i]);
-    if (is_lead(b) && i + 1 < sjis.size() && is_trail(uint8_t(sjis[i + 1]))) {
+    if (sjis_lead(b) && i + 1 < sjis.size() && sjis_trail(uint8_t(sjis[i + 1]))) {
       char32_t c = sjis_to_unicode(uint16_t(b << 8 | uint8_t(sjis[i + 1])));
       append_utf8(out, c ? c : U'\u3013');  // geta mark: a character without a form
       ++i;

@@ -25,6 +25,11 @@ bool utf8_to_sjis(std::string_view utf8, std::string* out, size_t* bad = nullptr
 std::string sjis_to_utf8(std::string_view sjis);
 void append_utf8(std::string& out, char32_t c);
 
+// The bytes of a double-byte Shift-JIS character: the lead (first) byte
+// and the trail (second) byte.
+inline constexpr bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline constexpr bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 // The system's own texts are written in the sources as UTF-8 literals and
 // shown, printed and stored as Shift-JIS: sj("...") gives the Shift-JIS form
 // of a literal, converted once and kept for the life of the process (the

@@ -71,8 +71,6 @@ constexpr uint8_t kEsc = 0x1B;
 // Colour bits (blue 20h, red 40h, green 80h) of the colours 0-7.
 constexpr uint8_t kColourBits[8] = {0x00, 0x40, 0x80, 0xC0, 0x20, 0x60, 0xA0, 0xE0};
 
-bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 int rows_in_use(const ConsoleState& c) {
   int rows = c.lines == 20 ? 20 : kRows;
@@ -311,7 +309,7 @@ void plain_byte(MachineState& s, uint8_t b) {
   if (c.lead) {
     uint8_t lead = c.lead;
     c.lead = 0;
-    if (is_trail(b)) {
+    if (sjis_trail(b)) {
       put_double(s, lead, b);
       return;
     }
@@ -341,7 +339,7 @@ void plain_byte(MachineState& s, uint8_t b) {
     default:
       break;
   }
-  if (is_lead(b))
+  if (sjis_lead(b))
     c.lead = b;
   else
     put_single(s, b);

@@ -14,6 +14,7 @@
 #include "pc98/dos.h"
 #include "pc98/dos_internal.h"
 #include "pc98/file_access.h"
+#include "pc98/keyboard.h"
 #include "pc98/machine.h"
 
 namespace pc98::dos {
@@ -148,6 +149,9 @@ int spawn(const char* program, const std::vector<std::string>& args, int* error)
   if (run) {
     std::memcpy(run->program, caller, sizeof caller);
     run->foreground_pid.store(int32_t(::getpid()));
+    // A child that died while it waited for a key left its mark; the caller
+    // goes on working and waits for nothing.
+    kbd_clear_waiting(current()->state());
   }
   if (n == ssize_t(sizeof child_errno)) {
     set_last_error(*error = error_from_errno(child_errno, Op::kExec));

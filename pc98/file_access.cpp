@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc98/charset.h"
+
 namespace pc98 {
 
 namespace {
@@ -18,9 +20,6 @@ PosixFileAccess g_posix;
 FileAccess* g_access = &g_posix;
 
 int neg_errno() { return errno ? -errno : -EIO; }
-
-bool sjis_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool sjis_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 }  // namespace
 

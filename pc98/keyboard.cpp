@@ -91,8 +91,6 @@ PollState g_poll;
 
 std::mutex g_put_mutex;  // producers of one process (frontend threads, tests)
 
-bool is_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
 }  // namespace
 
@@ -207,7 +205,7 @@ size_t kbd_read_line(char* buf, size_t max) {
       size_t start = 0, i = 0;
       while (i < len) {
         start = i;
-        i += (is_lead(uint8_t(buf[i])) && i + 1 < len) ? 2 : 1;
+        i += (sjis_lead(uint8_t(buf[i])) && i + 1 < len) ? 2 : 1;
       }
       for (size_t j = start; j < len; ++j) con_write("\b \b", 3);
       len = start;
@@ -218,9 +216,9 @@ size_t kbd_read_line(char* buf, size_t max) {
       continue;
     }
     if (b < 0x20 || b == 0x7F) continue;
-    if (is_lead(b)) {
+    if (sjis_lead(b)) {
       uint8_t t = kbd_wait();
-      if (!is_trail(t)) {
+      if (!sjis_trail(t)) {
         next = t;
         continue;
       }

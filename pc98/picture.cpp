@@ -211,9 +211,7 @@ void parse(const std::string& data, Viewer& v) {
     } else if (b < 0x20 || b == 0x7F) {
       v.skip(hex2(b));
       ++i;
-    } else if (((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) && i + 1 < data.size() &&
-               uint8_t(data[i + 1]) >= 0x40 && uint8_t(data[i + 1]) <= 0xFC &&
-               uint8_t(data[i + 1]) != 0x7F) {
+    } else if (sjis_lead(b) && i + 1 < data.size() && sjis_trail(uint8_t(data[i + 1]))) {
       uint8_t rows[32];
       const uint16_t sjis = uint16_t(b << 8 | uint8_t(data[i + 1]));
       cg::kanji(sjis_to_jis(sjis), rows);
@@ -261,7 +259,7 @@ void fkey_row(const MachineState& s, uint16_t codes[kCols], uint8_t attrs[kCols]
     for (int b = 0; used < 6;) {
       const uint8_t v = b < kKeyDefBytes ? def[b] : 0;
       const uint8_t t = b + 1 < kKeyDefBytes ? def[b + 1] : 0;
-      if (((v >= 0x81 && v <= 0x9F) || (v >= 0xE0 && v <= 0xFC)) && t >= 0x40 && t != 0x7F && t <= 0xFC) {
+      if (sjis_lead(v) && sjis_trail(t)) {
         if (used + 2 > 6) break;
         const uint16_t jis = sjis_to_jis(uint16_t(v << 8 | t));
         const uint16_t left = uint16_t(((jis >> 8) - 0x20) | (jis & 0xFF) << 8);

@@ -1,5 +1,6 @@
 #include "records/loaders.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "pc98/charset.h"
 #include "pc98/dos.h"
 #include "records/file_msg.h"
+#include "records/pick_list.h"
 #include "records/search.h"
 
 namespace records {
@@ -81,9 +83,8 @@ void justify_normal_value(masters::JointMotionRecord& r) {
 // that the cut would divide gives way to a blank, so that no half of one
 // is ever shown and the text keeps its width.
 void keep_whole_characters(masters::JointMotionRecord& r) {
-  auto lead = [](uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
   int i = 0;
-  while (i < 12 && r.name[i] != 0) i += lead(uint8_t(r.name[i])) ? 2 : 1;
+  while (i < 12 && r.name[i] != 0) i += pc98::sjis_lead(uint8_t(r.name[i])) ? 2 : 1;
   if (i > 12) r.name[11] = ' ';
 }
 
@@ -161,5 +162,24 @@ void read_file() {
 }
 
 int32_t kensa(const char* key) { return records::kensa(KAN_BUF, patient_count, key, &found_patient); }
+
+int32_t choose_patient(char* text, int column, int row, int len) {
+  show_search_key(text, S, column, row, len);
+  int32_t pos = kensa(S);
+  if (found_patient != 0) return pos;
+  if (patient_count < 1) {
+    mjinl::fukki();
+    mjinl::color("0", "00");
+    mjinl::print(column, row, text, len);
+    return -1;
+  }
+  const PickTable table{KAN_BUF, sizeof(PatientRecord), offsetof(PatientRecord, name), patient_count};
+  const PickListStyle style{column, row, patient_marker(), 8, patient_header1(), code_header2(), true};
+  PickResult r = pick_list(table, style, pos);
+  found_patient = r.index + 1;
+  mjinl::fukki();
+  mjinl::color("0", "00");
+  return r.index;
+}
 
 }  // namespace records

@@ -10,8 +10,6 @@
 #include "records/date_check.h"
 #include "records/file_msg.h"
 #include "records/loaders.h"
-#include "records/pick_list.h"
-#include "records/search.h"
 
 namespace records::entry {
 
@@ -387,26 +385,8 @@ void code_nyuryoku() {
 }
 
 void kensaku() {
-  show_search_key(code_buf, S, kCodeColumn, kCodeRow, kCodeLen);
-  int32_t pos = kensa(S);
-  if (found_patient != 0) {
-    hyoji0(pos);
-    return;
-  }
-  if (patient_count < 1) {
-    fukki();
-    color("0", "00");
-    print(kCodeColumn, kCodeRow, code_buf, kCodeLen);
-    return;
-  }
-  const PickTable table{KAN_BUF, sizeof(PatientRecord), offsetof(PatientRecord, name), patient_count};
-  const PickListStyle style{kCodeColumn,       kCodeRow,      patient_marker(), 8,
-                            patient_header1(), code_header2(), true};
-  PickResult r = pick_list(table, style, pos);
-  found_patient = r.index + 1;
-  fukki();
-  color("0", "00");
-  hyoji0(r.index);
+  int32_t pos = choose_patient(code_buf, kCodeColumn, kCodeRow, kCodeLen);
+  if (pos >= 0) hyoji0(pos);
 }
 
 // --- The cell edit ------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #include "reports/insatu.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "console/mjinl.h"
@@ -9,8 +8,6 @@
 #include "pc98/keyboard.h"
 #include "records/file_msg.h"
 #include "records/loaders.h"
-#include "records/pick_list.h"
-#include "records/search.h"
 #include "reports/report_text.h"
 
 namespace reports::insatu {
@@ -46,34 +43,8 @@ void code_nyuryoku() {
 }
 
 void kensaku() {
-  records::show_search_key(code_buf, records::S, kCodeColumn, kCodeRow, kCodeLen);
-  int32_t pos = records::kensa(records::S);
-  if (records::found_patient != 0) {
-    hyoji0(pos);
-    return;
-  }
-  if (records::patient_count < 1) {
-    fukki();
-    color("0", "00");
-    print(kCodeColumn, kCodeRow, records::S, kCodeLen);
-    return;
-  }
-  // The program has no new patient: ESC takes the highlighted one too, and
-  // the second header row says nothing of ESC.
-  const records::PickTable table{KAN_BUF, sizeof(PatientRecord), offsetof(PatientRecord, name),
-                                 records::patient_count};
-  const records::PickListStyle style{kCodeColumn,
-                                     kCodeRow,
-                                     records::patient_marker(),
-                                     8,
-                                     records::patient_header1(),
-                                     records::code_header2(),
-                                     true};
-  records::PickResult r = records::pick_list(table, style, pos);
-  records::found_patient = r.index + 1;
-  fukki();
-  color("0", "00");
-  hyoji0(r.index);
+  int32_t pos = records::choose_patient(code_buf, kCodeColumn, kCodeRow, kCodeLen);
+  if (pos >= 0) hyoji0(pos);
 }
 
 void hyoji0(int32_t pos) {

@@ -6,10 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace reports {
+#include "pc98/charset.h"
 
-// A Shift-JIS lead byte: the first of the two bytes of a double-byte character.
-inline bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+namespace reports {
 
 // The length of the text in field (at most width bytes, up to its first
 // NUL) cut to at most n bytes without dividing a double-byte character: a
@@ -18,7 +17,7 @@ inline size_t cut_length(const char* field, size_t width, size_t n) {
   size_t limit = n < width ? n : width;
   size_t i = 0;
   while (i < limit && field[i] != 0) {
-    size_t len = sjis_lead(uint8_t(field[i])) ? 2 : 1;
+    size_t len = pc98::sjis_lead(uint8_t(field[i])) ? 2 : 1;
     if (i + len > limit) break;
     i += len;
   }

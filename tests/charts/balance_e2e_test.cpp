@@ -171,6 +171,21 @@ TEST_F(Balance, AnUnacceptedGroupOrKindIsDrawnFromTheNumberTyped) {
   EXPECT_EQ(ascii(18, 8, 6), "      ");  // no label for kind 5
 }
 
+// A date typed but not yet accepted is drawn, and the heading names it: the
+// values of one date never stand under another date.
+TEST_F(Balance, AnUnacceptedDateIsDrawnAndNamedInTheHeading) {
+  choose();
+  keys("2" + F(1));  // slot 2: left 130 and 20, right first missing
+  EXPECT_TRUE(has(0, "検査日:25/02/10"));
+  EXPECT_EQ(dot(37, 90), 6);
+  EXPECT_EQ(dot(36, 88), 0);
+  EXPECT_EQ(dot(116, 90), 6);
+  EXPECT_EQ(dot(500, 88), 0);  // the right bar is hollow
+  keys(RET);
+  EXPECT_EQ(ascii(16, 10, 1), "2");
+  EXPECT_TRUE(has(10, "25/02/10"));
+}
+
 TEST_F(Balance, AnUnreadableRecordIsNeverChartedUnderThePatient) {
   pc98host::Options opt;
   opt.faults = {"read:VESKO080.dat:1+"};

@@ -27,6 +27,8 @@ struct Clinic {
   std::vector<JointMotionRecord> master = empty_master();
   MeasurementRecord rec{};
   int patients = 1;  // the count in VESKO061.dat
+  bool basic_master = true;  // VESKO010.dat written
+  std::string facility = "中央病院", person = "山田";  // UTF-8
 
   Clinic() {
     master[0] = joint("肩関節屈曲", '1', '1', 150);
@@ -58,10 +60,14 @@ struct Clinic {
 
   void write(const pc98host::TempDataDir& dir) const {
     masters::BasicMasterRecord ki{};
-    std::strcpy(ki.facility_name, pc98::sj("中央病院"));
-    std::strcpy(ki.person_name, pc98::sj("山田"));
+    const std::string f = sjis(facility.c_str()), p = sjis(person.c_str());
+    std::memcpy(ki.facility_name, f.data(), std::min(f.size(), sizeof ki.facility_name - 1));
+    std::memcpy(ki.person_name, p.data(), std::min(p.size(), sizeof ki.person_name - 1));
     ki.fep_choice[0] = '0';
-    dir.write("VESKO010.dat", bytes_of(ki));
+    if (basic_master)
+      dir.write("VESKO010.dat", bytes_of(ki));
+    else
+      std::filesystem::remove(dir.file("VESKO010.dat"));
     dir.write("VESKOkan.dat", "0");
     dir.write("VESKO020.dat", bytes_of(master));
     dir.write("VESKO061.dat", std::to_string(patients));

@@ -52,6 +52,55 @@ TEST_F(Frame, WithoutPatientsATypedCodeLoadsNothing) {
   EXPECT_FALSE(has(12, "25/01/10"));
 }
 
+// While VESKO101 runs (here it waits: PRN is refused), row 19 holds the
+// caption in black: "[", the facility name from column 2, the personal name
+// from column 50, "]" at column 78. VESKO101's own " 印刷中 " covers
+// columns 0-7. When it has ended the prompt line is back.
+TEST_F(Frame, TheHardCopyCaptionOnRow19InBlack) {
+  const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+  const std::string twenty_four = "abcdefghijklmnopqrstuvwx";
+  struct Case {
+    const char* what;
+    bool basic_master;
+    std::string facility, person;
+    std::string at8;   // columns 8-41 (the facility name's bytes 6-39)
+    std::string at50;  // columns 50-73
+  } cases[] = {
+      {"full names", true, forty, twenty_four, forty.substr(6), twenty_four},
+      {"no basic master", false, "", "", std::string(34, ' '), std::string(24, ' ')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Clinic clinic;
+    clinic.basic_master = c.basic_master;
+    clinic.facility = c.facility;
+    clinic.person = c.person;
+    pc98host::Options opt;
+    opt.faults = {"open:PRN"};
+    start("VESKO100", clinic, opt);
+    keys("0001" + RET);
+    keys(F(1));
+    keys(F(1));
+    ASSERT_EQ(run_->waiting_program(), "VESKO101");
+    EXPECT_EQ(ascii(8, 19, 34), c.at8);
+    EXPECT_EQ(ascii(42, 19, 8), std::string(8, ' '));
+    EXPECT_EQ(ascii(50, 19, 24), c.at50);
+    EXPECT_EQ(ascii(74, 19, 6), "    ] ");
+    for (int col = 8; col <= 78; ++col) EXPECT_EQ(run_->attr(col, 19), 0x01) << col;  // black
+    // The caption was drawn into the planes with the screen: "[" at column 0.
+    int dots = 0;
+    for (int x = 0; x < 8; ++x)
+      for (int y = 380; y < 400; ++y) dots += dot(x, y) != 0;
+    EXPECT_GT(dots, 0);
+    keys(RET);  // VESKO101 ends
+    EXPECT_EQ(run_->waiting_program(), "VESKO100");
+    EXPECT_EQ(row(19), "   1印刷     Hit Return Key ･･･");
+    EXPECT_EQ(run_->attr(3, 19), 0xE1);
+    EXPECT_EQ(run_->attr(40, 19), 0xE1);
+    run_.reset();
+  }
+}
+
 TEST_F(Frame, NoMemoryAndNoMenuEndsTheProgram) {
   pc98host::Options opt;
   opt.fail_alloc = true;

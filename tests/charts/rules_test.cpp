@@ -210,6 +210,22 @@ TEST_F(ScanTest, CategoriesAverageAndPutFlexionFirst) {
   EXPECT_EQ(std::string(rows_[14].second_name), std::string(pc98::sj("体幹内旋系")));
 }
 
+// Sums of many large relative values pass 16 bits; the average does not
+// wrap round.
+TEST_F(ScanTest, CategorySumsBeyondSixteenBits) {
+  for (int i = 0; i < 28; ++i) {
+    put(2 * i, joint("a", '1', '1', 30));
+    put(2 * i + 1, joint("b", '1', '2', 30));
+    DUZ.left[0][2 * i] = 200;  // 1200 each: 33600 in all
+    DUZ.right[0][2 * i] = -200;
+  }
+  load_master(master_);
+  category_scan(0, rows_);
+  EXPECT_EQ(rows_[0].left_first, 1200);
+  EXPECT_EQ(rows_[0].right_first, -1200);
+  EXPECT_EQ(rows_[0].first_normal, 180);
+}
+
 }  // namespace
 
 namespace {

@@ -2,16 +2,10 @@
 // start.
 #pragma once
 
-#include <cstdint>
-#include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "console/mjinl.h"
-#include "pc98/keyboard.h"
-#include "pc98/machine.h"
-#include "pc98/state.h"
+#include "support/machine_fixture.h"
 
 namespace console_test {
 
@@ -29,34 +23,14 @@ inline const std::string A_ = "\x82\xa0";    // あ, JIS 2422h
 inline const std::string I_ = "\x82\xa2";    // い
 inline const std::string KAN = "\x8a\xbf";   // 漢, JIS 3441h
 
-class MachineTest : public ::testing::Test {
+class MachineTest : public test_support::MachineTest {
  protected:
   void SetUp() override {
-    std::string err;
-    machine_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
+    test_support::MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     mjinl::text_attr = 0xE1;
     mjinl::set_insert_mode(false);
   }
-  void TearDown() override { pc98::set_current(nullptr); }
-
-  void keys(const std::string& bytes) {
-    ASSERT_TRUE(pc98::kbd_put_bytes(pc98::st(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                                    bytes.size()));
-  }
-  static uint16_t cell(int col, int row) {
-    return pc98::mem().rw(pc98::kTextCharSeg, uint16_t((row * 80 + col) * 2));
-  }
-  static uint8_t attr(int col, int row) {
-    return pc98::mem().rb(pc98::kTextAttrSeg, uint16_t((row * 80 + col) * 2));
-  }
-  static void set_cell(int col, int row, uint16_t code, uint8_t a) {
-    pc98::mem().ww(pc98::kTextCharSeg, uint16_t((row * 80 + col) * 2), code);
-    pc98::mem().wb(pc98::kTextAttrSeg, uint16_t((row * 80 + col) * 2), a);
-  }
-
-  std::unique_ptr<pc98::Machine> machine_;
 };
 
 }  // namespace console_test

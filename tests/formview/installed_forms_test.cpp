@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "formview/vesko005.h"
 #include "pc98/firmware.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -25,10 +27,8 @@ TEST(InstalledFormScreens, EachIsDrawnWithoutAMessage) {
                            "VESKO050", "VESKO060", "VESKO070", "VESKO080", "VESKO090",
                            "VESKO100", "VESKO110"}) {
     SCOPED_TRACE(name);
-    std::string err;
-    auto m = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m) << err;
-    pc98::set_current(m.get());
+    std::unique_ptr<pc98::Machine> m;
+    ASSERT_NO_FATAL_FAILURE(test_support::start_machine(m));
     pc98::install_firmware();
     std::strncpy(m->state().paths.share_dir, VESKO_SHARE_DIR, sizeof m->state().paths.share_dir - 1);
     std::string lower = name;

@@ -22,6 +22,7 @@
 #include "pc98/gfx.h"
 #include "pc98/keyboard.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ class Vesko005 : public ::testing::Test {
     fs::create_directories(root_ / "share");
     old_cwd_ = fs::current_path();
     fs::current_path(root_ / "data");
-    std::string err;
-    m_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    pc98::set_current(m_.get());
+    ASSERT_NO_FATAL_FAILURE(test_support::start_machine(m_));
     pc98::install_firmware();
     const std::string share = (root_ / "share").string();
     std::strncpy(s().paths.share_dir, share.c_str(), sizeof s().paths.share_dir - 1);

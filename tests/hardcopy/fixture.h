@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 #include "hardcopy/lio.h"
 #include "pc98/dos.h"
 #include "pc98/firmware.h"
 #include "pc98/gfx.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 class OwnMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string err;
-    m_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    pc98::set_current(m_.get());
+    ASSERT_NO_FATAL_FAILURE(test_support::start_machine(m_));
     pc98::install_firmware();
   }
   void TearDown() override {

@@ -32,6 +32,9 @@ std::string bin_dir() {
 struct MiniTerminal {
   std::vector<std::vector<std::string>> cells = std::vector<std::vector<std::string>>(25, std::vector<std::string>(80, " "));
   int col = 0, row = 0;
+  // Where the cursor stood when the frontend last showed it: the end of a
+  // frame, whose cursor move comes after all its cells.
+  int shown_col = -1, shown_row = -1;
   std::string pending;
   void feed(const std::string& bytes) {
     pending += bytes;
@@ -55,6 +58,9 @@ struct MiniTerminal {
           col = c - 1;
         } else if (pending[j] == 'J') {
           for (auto& line : cells) std::fill(line.begin(), line.end(), " ");
+        } else if (pending[j] == 'h' && params == "?25") {
+          shown_col = col;
+          shown_row = row;
         }
         i = j + 1;
       } else if (b < 0x20) {
@@ -131,6 +137,18 @@ class OnPty : public ::testing::Test {
     }
     return term.line(r).rfind(text, 0) == 0;
   }
+  // Reads until a frame has ended with the cursor shown at (c, r) and row r
+  // starting with text (at most 10 seconds): a read may stop in the middle of
+  // a frame, before its cursor move.
+  bool wait_cursor_at(int c, int r, const std::string& text) {
+    auto there = [&] {
+      return term.shown_col == c && term.shown_row == r && term.line(r).rfind(text, 0) == 0;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && !there())
+      if (!take(100)) break;
+    return there();
+  }
   int wait_status() {
     int ws = 0;
     waitpid(pid, &ws, 0);
@@ -160,9 +178,8 @@ class OnPty : public ::testing::Test {
 TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   start(80, 25);
   ASSERT_TRUE(wait_row(0, "PC-98 デモ: ")) << term.line(0);
-  ASSERT_TRUE(wait_row(2, "> "));
-  EXPECT_EQ(term.row, 2);  // the cursor at the field
-  EXPECT_EQ(term.col, 2);
+  // The cursor at the field.
+  EXPECT_TRUE(wait_cursor_at(2, 2, "> ")) << term.shown_col << "," << term.shown_row;
   EXPECT_FALSE(cooked());
   settle(300);  // the frontend has come to rest
   const size_t before = sent;
@@ -173,6 +190,19 @@ TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   read_to_end();
   EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
   EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, ACharacterWithoutAShiftJisFormTakesNoOtherKeysAlong) {
+  start(80, 25);
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  // Arrives in one read: the euro sign has no code on the PC-98, the letters
+  // around it are typed all the same (and the terminal's bell rings).
+  ASSERT_EQ(write(master, "a\xe2\x82\xac" "b", 5), 5);
+  EXPECT_TRUE(wait_row(2, "> ab")) << term.line(2);
+  EXPECT_NE(raw.find('\a'), std::string::npos);
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
 }
 
 TEST_F(OnPty, ASignalEndsTheRunAndGivesTheTerminalBack) {

@@ -2,16 +2,13 @@
 // test's own: which hooks run in which order, and where the next pass goes
 // after each function-key result.
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/input_loop.h"
 #include "console/mjinl.h"
-#include "pc98/keyboard.h"
-#include "pc98/machine.h"
-#include "pc98/state.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -31,7 +28,7 @@ bool check(int i, int) {
   events += "C" + std::to_string(i) + " ";
   return texts[i][0] != 'x';  // a text typed as "x..." fails
 }
-int keys(int k, int i) {
+int func_keys(int k, int i) {
   events += "K" + std::to_string(i) + char(k == 0 ? 'R' : k) + " ";
   if (k == exit_fkey(5)) return kFuncLeave;
   if (k == exit_fkey(1)) return kFuncRestart;
@@ -40,37 +37,26 @@ int keys(int k, int i) {
 }
 int pass_over_1(int i) { return i == 1 ? 2 : i; }
 
-class Loop : public ::testing::Test {
+class Loop : public test_support::MachineTest {
  protected:
   void SetUp() override {
-    std::string err;
-    machine_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
+    test_support::MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     std::memset(texts, 0, sizeof texts);
     events.clear();
     result_for_f2 = kFuncNone;
   }
-  void TearDown() override { pc98::set_current(nullptr); }
-  void type(const std::string& bytes) {
-    ASSERT_TRUE(pc98::kbd_put_bytes(pc98::st(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                                    bytes.size()));
-  }
-  static uint16_t cell(int col, int row) {
-    return pc98::mem().rw(pc98::kTextCharSeg, uint16_t((row * 80 + col) * 2));
-  }
-  std::unique_ptr<pc98::Machine> machine_;
 };
 
 TEST_F(Loop, ChecksBeforeTheKeysHoldTheFieldAndTheKey) {
   LoopHooks h;
   h.text = text_of;
   h.check_before_keys = check;
-  h.func_proc = keys;
+  h.func_proc = func_keys;
   // Field 0 fails its check: neither f-1 nor f-5 acts, the next passes edit
   // field 0 again; once it passes, RETURN acts and moves on.
-  type("x" + F(1) + F(5) + "y" + RET);
-  type(F(5));
+  keys("x" + F(1) + F(5) + "y" + RET);
+  keys(F(5));
   EXPECT_EQ(nyuryoku(table, h), exit_fkey(5));
   EXPECT_EQ(events, "C0 C0 C0 K0R C1 K1i ");
 }
@@ -79,15 +65,15 @@ TEST_F(Loop, KeysBeforeTheChecksAndTheResults) {
   LoopHooks h;
   h.text = text_of;
   h.check_after_keys = check;
-  h.func_proc = keys;
+  h.func_proc = func_keys;
   // Field 0: RETURN is checked and moves on; field 1: f-1 restarts without
   // a check; field 0 again: f-2 stays there without a check.
-  type(RET);
-  type(F(1));
-  type(F(2));
+  keys(RET);
+  keys(F(1));
+  keys(F(2));
   EXPECT_EQ(events, "");  // nothing runs until the loop does
   result_for_f2 = kFuncStay;
-  type(F(5));
+  keys(F(5));
   EXPECT_EQ(nyuryoku(table, h), exit_fkey(5));
   EXPECT_EQ(events, "K0R C0 K1e K0f K0i ");
 }
@@ -95,13 +81,13 @@ TEST_F(Loop, KeysBeforeTheChecksAndTheResults) {
 TEST_F(Loop, GotoPrepareBlankFillAndTheMessageRow) {
   LoopHooks h;
   h.text = text_of;
-  h.func_proc = keys;
+  h.func_proc = func_keys;
   h.prepare = pass_over_1;
   result_for_f2 = func_goto(1);  // taken as field 1, then passed over to 2
   print(1, kMessageRow, "old message", 60);
-  type(ESC);  // field 0 untouched, blank-filled; the message goes
-  type(F(2));
-  type("AB" + F(5));
+  keys(ESC);  // field 0 untouched, blank-filled; the message goes
+  keys(F(2));
+  keys("AB" + F(5));
   EXPECT_EQ(nyuryoku(table, h), exit_fkey(5));
   EXPECT_EQ(events, "K0E K2f K2i ");
   EXPECT_EQ(std::string(texts[0], 5), std::string("    \0", 5));
@@ -115,7 +101,7 @@ TEST_F(Loop, GotoPrepareBlankFillAndTheMessageRow) {
   h.blank_fill = false;
   h.prepare = nullptr;
   std::memset(texts, 0, sizeof texts);
-  type("ZZ" + ESC + F(5));
+  keys("ZZ" + ESC + F(5));
   nyuryoku(table, h);
   EXPECT_EQ(texts[0][0], 0);
   for (int c = 10; c < 14; ++c) EXPECT_EQ(cell(c, 2), 0x0020) << c;

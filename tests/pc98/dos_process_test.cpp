@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,6 +99,12 @@ TEST_F(DosProcessTest, SpawnWaitsAndGivesTheExitStatus) {
   // The caller is the foreground program again once the child is gone.
   EXPECT_STREQ(state().run.program, "CALLER");
   EXPECT_EQ(state().run.foreground_pid.load(), getpid());
+
+  // A child that dies while it waits for a key leaves no mark: its caller
+  // goes on and does not wait, so the run is not idle.
+  EXPECT_EQ(dos::spawn("vesko999", {"out.txt", "killed"}, &err), 128 + SIGKILL);
+  EXPECT_EQ(state().run.waiting.load(), 0u);
+  EXPECT_STREQ(state().run.waiting_program, "");
 }
 
 TEST_F(DosProcessTest, ProgramsThatCannotBeStarted) {

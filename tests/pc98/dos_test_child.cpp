@@ -3,7 +3,9 @@
 //   dos_test_child OUT STATUS [ARGS...]
 // OUT gets its pid on the first line, then argv[0], then every argument on a
 // line of its own. With a machine in the environment it records itself as the
-// foreground program, as a program's start-up does.
+// foreground program, as a program's start-up does. STATUS "killed" makes it
+// wait for a key, as far as the machine can tell, and then die by a signal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +25,11 @@ int main(int argc, char** argv) {
     std::memset(run.program, 0, sizeof run.program);
     std::strncpy(run.program, "CHILD", sizeof run.program - 1);
     run.foreground_pid.store(getpid());
+    if (std::strcmp(argv[2], "killed") == 0) {
+      std::memcpy(run.waiting_program, run.program, sizeof run.waiting_program);
+      run.waiting.store(1);
+      raise(SIGKILL);
+    }
   }
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 102;

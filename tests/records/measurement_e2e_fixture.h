@@ -18,6 +18,7 @@
 #include "masters/master_records.h"
 #include "records/measurement.h"
 #include "records/patient.h"
+#include "support/suite_run.h"
 
 namespace measurement_e2e {
 
@@ -28,18 +29,12 @@ using pc98host::Wait;
 using records::MeasurementRecord;
 using records::PatientRecord;
 
-inline pc98host::Options quiet() {
-  pc98host::Options o;
-  o.log_path = "/dev/null";
-  return o;
-}
-
 // The screen column of each block of twelve grid fields.
 inline constexpr int kBlockColumn[6] = {5, 53, 15, 63, 25, 73};
 inline int field_col(int f) { return kBlockColumn[f / 12]; }
 inline int field_row(int f) { return 4 + f % 12; }
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public test_support::SuiteRun {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.write("VESKOkan.dat", "0"));
@@ -63,22 +58,6 @@ class EntryTest : public ::testing::Test {
     ASSERT_TRUE(dir_.write("VESKO020.dat", out));
   }
 
-  // The run starts with the start program and waits at the menu.
-  void start(pc98host::Options options = quiet()) {
-    run_.reset();
-    std::string err;
-    run_ = Session::start("loader", {}, dir_.path(), options, &err);
-    ASSERT_TRUE(run_) << err;
-    idle();
-    ASSERT_EQ(waiting(), "VESKO000");
-  }
-  // The program waiting for a key, in upper case.
-  std::string waiting() const {
-    std::string s = run_->waiting_program();
-    for (auto& c : s) c = char(std::toupper(uint8_t(c)));
-    return s;
-  }
-  void idle() { ASSERT_EQ(run_->wait_idle(), Wait::Idle); }
   void press(Key k) {
     ASSERT_TRUE(run_->key(k));
     idle();
@@ -134,18 +113,9 @@ class EntryTest : public ::testing::Test {
   }
 
   // --- What the screen shows.
-  std::string text(int col, int row, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char(run_->cell(col + i, row) & 0xFF);
-    return s;
-  }
   std::string shown(int f) const { return text(field_col(f), field_row(f), 4); }
   std::string motion(int r) const { return text(32, 4 + r, 4); }
   std::string header(int col) const { return text(col, 3, 8); }
-  std::string message() const {
-    std::string s = run_->row(18);
-    return s.size() > 1 ? s.substr(1) : "";
-  }
   bool reverse(int col, int row) const { return (run_->attr(col, row) & 0x04) != 0; }
   // The field the cursor edits (the cursor stands in the field's first cell
   // when an edit begins), -1 for none.
@@ -156,16 +126,6 @@ class EntryTest : public ::testing::Test {
   }
 
   // --- The data files, whatever letter case the programs gave their names.
-  std::string file_name(const std::string& name) const {
-    auto fold = [](std::string s) {
-      for (auto& c : s) c = char(std::toupper(uint8_t(c)));
-      return s;
-    };
-    for (auto& e : std::filesystem::directory_iterator(dir_.path()))
-      if (fold(e.path().filename().string()) == fold(name)) return e.path().filename().string();
-    return name;
-  }
-  std::string read(const std::string& name) const { return dir_.read(file_name(name)).value_or(""); }
   void write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(dir_.write(file_name(name), bytes)); }
 
   std::vector<PatientRecord> patients() const {
@@ -193,9 +153,6 @@ class EntryTest : public ::testing::Test {
     std::memcpy(b.data() + size_t(n) * sizeof m, &m, sizeof m);
     write("VESKO080.dat", b);
   }
-
-  TempDataDir dir_;
-  std::unique_ptr<Session> run_;
 };
 
 }  // namespace measurement_e2e

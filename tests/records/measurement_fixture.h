@@ -8,28 +8,22 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "console/mjinl.h"
 #include "pc98/charset.h"
 #include "pc98/dos.h"
-#include "pc98/machine.h"
-#include "pc98/state.h"
+#include "support/machine_fixture.h"
 
 namespace measurement_test {
 
 namespace fs = std::filesystem;
 
-class DataDirTest : public ::testing::Test {
+class DataDirTest : public test_support::MachineTest {
  protected:
   void SetUp() override {
-    std::string err;
-    machine_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
+    test_support::MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     mjinl::text_attr = 0xE1;
     dir_ = fs::temp_directory_path() / ("vesko-measure-" + std::to_string(getpid()) + "-" + std::to_string(serial_++));
     fs::remove_all(dir_);
@@ -41,7 +35,7 @@ class DataDirTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
-    pc98::set_current(nullptr);
+    test_support::MachineTest::TearDown();
     fs::remove_all(dir_);
   }
 
@@ -63,7 +57,6 @@ class DataDirTest : public ::testing::Test {
     return s.empty() ? s : s.substr(1);
   }
 
-  std::unique_ptr<pc98::Machine> machine_;
   fs::path dir_, old_cwd_;
   static inline int serial_ = 0;
 };

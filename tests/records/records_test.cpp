@@ -14,12 +14,12 @@
 
 #include "console/mjinl.h"
 #include "pc98/charset.h"
-#include "pc98/machine.h"
 #include "records/code_tables.h"
 #include "records/comsort.h"
 #include "records/date_check.h"
 #include "records/pick_list.h"
 #include "records/search.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -162,13 +162,11 @@ TEST(CombSort, SmallTablesAndUnsignedBytes) {
 
 // --- Codes and searches -------------------------------------------------------------
 
-class MachineTest : public ::testing::Test {
+class MachineTest : public test_support::MachineTest {
  protected:
   void SetUp() override {
-    std::string err;
-    machine_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
+    test_support::MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     mjinl::text_attr = 0xE1;
     dir_ = fs::temp_directory_path() / ("records-test-" + std::to_string(getpid()));
     fs::remove_all(dir_);
@@ -179,7 +177,7 @@ class MachineTest : public ::testing::Test {
   void TearDown() override {
     fs::current_path(old_);
     fs::remove_all(dir_);
-    pc98::set_current(nullptr);
+    test_support::MachineTest::TearDown();
   }
   static std::string code_of(const char* typed) {
     char buf[16] = {};
@@ -188,7 +186,6 @@ class MachineTest : public ::testing::Test {
     return std::string(buf, 5);
   }
 
-  std::unique_ptr<pc98::Machine> machine_;
   fs::path dir_, old_;
 };
 

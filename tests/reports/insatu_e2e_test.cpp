@@ -83,7 +83,7 @@ class TablePrinterTest : public ReportTest {
 // form feeds; printed in group order whatever order the choices were typed.
 TEST_F(TablePrinterTest, EveryGroupsTableByteForByte) {
   open("A001");
-  EXPECT_EQ(cells(20, 2, 4), "A001");
+  EXPECT_EQ(text(20, 2, 4), "A001");
   // From the last field up: 体幹等 first, 上肢 last.
   play("{DOWN}{DOWN}{DOWN}{DOWN}1{UP}{idle}1{UP}{idle}1{UP}{idle}1{UP}{idle}1{F1}{idle}");
   EXPECT_EQ(printer(), group(1) + group(2) + group(3) + group(4) + group(5));
@@ -118,10 +118,10 @@ TEST_F(TablePrinterTest, OnlyAOneSelectsATable) {
   // The screen before the print run showed 5, 0, 0: check through a new
   // patient, whose load reprints the choices.
   play("A001{RET}{idle}");
-  EXPECT_EQ(cells(33, 6, 1), "5");
-  EXPECT_EQ(cells(33, 8, 1), "0");
-  EXPECT_EQ(cells(33, 10, 1), "0");
-  EXPECT_EQ(cells(33, 12, 1), "1");
+  EXPECT_EQ(text(33, 6, 1), "5");
+  EXPECT_EQ(text(33, 8, 1), "0");
+  EXPECT_EQ(text(33, 10, 1), "0");
+  EXPECT_EQ(text(33, 12, 1), "1");
 }
 
 // Dates in slots 0 and 5: groups 1, 3 and 5 print both blocks on one page,
@@ -284,7 +284,7 @@ TEST_F(TablePrinterTest, MovesAndKeys) {
   EXPECT_EQ(run_->cursor_row(), 2);
   play("B002{RET}{idle}");
   EXPECT_EQ(field(), 2);
-  EXPECT_EQ(cells(33, 14, 1), "1");
+  EXPECT_EQ(text(33, 14, 1), "1");
   play("{F1}{idle}");
   EXPECT_EQ(printer(), "\f");  // B002 has no date in slot 0 or 5
   play("{F5}{idle}");

@@ -21,6 +21,7 @@
 #include "pc98/charset.h"
 #include "records/measurement.h"
 #include "records/patient.h"
+#include "support/suite_run.h"
 
 namespace reports_e2e {
 
@@ -82,15 +83,9 @@ inline Patient patient(const std::string& code, const std::string& chart_no, con
   return p;
 }
 
-class ReportTest : public ::testing::Test {
+class ReportTest : public test_support::SuiteRun {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.write("VESKOkan.dat", "0")); }
-
-  static pc98host::Options quiet() {
-    pc98host::Options o;
-    o.log_path = "/dev/null";
-    return o;
-  }
 
   // --- Fixture files.
   void write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(dir_.write(name, bytes)); }
@@ -164,20 +159,6 @@ class ReportTest : public ::testing::Test {
   static void date(records::MeasurementRecord& m, int k, const char* d) { std::memcpy(m.dates[k].text, d, 9); }
 
   // --- The run.
-  void start(pc98host::Options options = quiet()) {
-    run_.reset();
-    std::string err;
-    run_ = Session::start("loader", {}, dir_.path(), options, &err);
-    ASSERT_TRUE(run_) << err;
-    idle();
-    ASSERT_EQ(waiting(), "VESKO000");
-  }
-  std::string waiting() const {
-    std::string s = run_->waiting_program();
-    for (auto& c : s) c = char(std::toupper(uint8_t(c)));
-    return s;
-  }
-  void idle() { ASSERT_EQ(run_->wait_idle(), Wait::Idle); }
   void play(const std::string& script) {
     std::string err;
     ASSERT_TRUE(run_->play(script, 30, &err)) << err;
@@ -186,29 +167,8 @@ class ReportTest : public ::testing::Test {
     play(std::to_string(n) + "{RET}{idle}");
     ASSERT_EQ(waiting(), program);
   }
-  // n cells from (col, row) as their bytes (single-byte characters).
-  std::string cells(int col, int row, int n) const {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char(run_->cell(col + i, row) & 0xFF);
-    return s;
-  }
-  std::string message() const {
-    std::string s = run_->row(18);
-    return s.size() > 1 ? s.substr(1) : "";
-  }
-
   // --- Files of the data directory, whatever case the programs gave them.
-  std::string file_name(const std::string& name) const {
-    auto fold = [](std::string s) {
-      for (auto& c : s) c = char(std::toupper(uint8_t(c)));
-      return s;
-    };
-    for (auto& e : std::filesystem::directory_iterator(dir_.path()))
-      if (fold(e.path().filename().string()) == fold(name)) return e.path().filename().string();
-    return name;
-  }
   bool exists(const std::string& name) const { return dir_.read(file_name(name)).has_value(); }
-  std::string read(const std::string& name) const { return dir_.read(file_name(name)).value_or(""); }
   std::string printer() const { return dir_.read(pc98host::kDefaultPrinterName).value_or(""); }
 
   // The printer file rendered by the printer viewer into text and PNG pages
@@ -223,9 +183,6 @@ class ReportTest : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
     EXPECT_TRUE(std::filesystem::exists(out + "/page-001.txt")) << out;
   }
-
-  TempDataDir dir_;
-  std::unique_ptr<Session> run_;
 };
 
 }  // namespace reports_e2e

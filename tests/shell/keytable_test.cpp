@@ -1,27 +1,16 @@
 // Key definitions between the key-definition service and the slots of
 // VESKO001.dat: never more than 15 bytes and a NUL, never past a slot.
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "pc98/machine.h"
 #include "shell/keytable.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
-class KeyTable : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string err;
-    machine_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
-  }
-  void TearDown() override { pc98::set_current(nullptr); }
-  std::unique_ptr<pc98::Machine> machine_;
-};
+class KeyTable : public test_support::MachineTest {};
 
 TEST_F(KeyTable, DefinitionWithoutNulCutTo15Bytes) {
   // A damaged definition: 16 bytes and no NUL.
