@@ -60,6 +60,23 @@ void sgr(std::string& out, uint8_t style) {
   out += 'm';
 }
 
+// A one-column glyph that some terminals draw two columns wide: anything
+// beyond ASCII but the half-width katakana, braille and control pictures,
+// which every terminal draws one column wide.
+bool may_be_wide(const std::string& g) {
+  if (g.size() < 2) return false;
+  char32_t uc = 0;
+  const uint8_t b0 = uint8_t(g[0]);
+  if (g.size() == 2) uc = char32_t((b0 & 0x1F) << 6 | (uint8_t(g[1]) & 0x3F));
+  else if (g.size() == 3)
+    uc = char32_t((b0 & 0x0F) << 12 | (uint8_t(g[1]) & 0x3F) << 6 | (uint8_t(g[2]) & 0x3F));
+  else return true;
+  if (uc >= 0xFF61 && uc <= 0xFF9F) return false;
+  if (uc >= 0x2800 && uc <= 0x28FF) return false;
+  if (uc >= 0x2400 && uc <= 0x2426) return false;
+  return true;
+}
+
 void move(std::string& out, int col, int row) {
   out += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
@@ -95,7 +112,10 @@ void TerminalScreen::build(const pc98::MachineState& s, std::array<Cell, pc98::k
           right.width = 0;
         } else {
           cell.glyph = utf8_of(ch.uc);
-          right.glyph = " ";
+          cell.width = 2;
+          cell.pad = true;
+          right.glyph.clear();
+          right.width = 0;
         }
         c += 2;
       } else {
@@ -187,13 +207,28 @@ std::string TerminalScreen::frame(const pc98::MachineState& s) {
       out += "\x1b[?25l";  // no cursor flicker across the drawing
       cursor_hidden_for_draw = true;
     }
+    if (c.pad) {
+      // The blank right half first, then the glyph from the left: one
+      // column wide or two, it leaves both cells right.
+      move(out, col + 1, row);
+      if (c.style != sgr_) {
+        sgr(out, c.style);
+        sgr_ = c.style;
+      }
+      out += ' ';
+      move(out, col, row);
+      out += c.glyph;
+      cur_col_ = -1;
+      continue;
+    }
     if (col != cur_col_ || row != cur_row_) move(out, col, row);
     if (c.style != sgr_) {
       sgr(out, c.style);
       sgr_ = c.style;
     }
     out += c.glyph;
-    cur_col_ = col + c.width;
+    // -1: where the terminal's cursor stands is not known.
+    cur_col_ = c.width == 1 && may_be_wide(c.glyph) ? -1 : col + c.width;
     cur_row_ = row;
     if (cur_col_ >= pc98::kCols) cur_col_ = -1;  // pending wrap: position unknown
   }
@@ -239,7 +274,13 @@ bool csi_key(std::string_view params, char final, pc98::Key* k) {
   p1 = num(params.substr(0, semi));
   if (semi != std::string_view::npos) p2 = num(params.substr(semi + 1));
   if (p1 < 0 || p2 < 0) return false;
-  const bool shift = p2 == 2;
+  // rxvt ends an editing key with '$' for Shift, '^' for Ctrl and '@' for
+  // both where others send '~' with a modifier; its shifted arrows are the
+  // lower-case letters.
+  bool shift = p2 == 2;
+  if (final == '$' || final == '@') shift = true;
+  if (final == '$' || final == '^' || final == '@') final = '~';
+  if (final >= 'a' && final <= 'd') final = char(final - 'a' + 'A');
   using K = pc98::Key;
   auto fkey = [&](int n) {
     *k = K(int(shift ? K::SF1 : K::F1) + n - 1);
@@ -328,10 +369,17 @@ void KeyDecoder::parse(std::vector<KeyEvent>* out, bool final) {
           continue;
         }
         size_t j = i + 2;
-        while (j < buf_.size() && uint8_t(buf_[j]) >= 0x20 && uint8_t(buf_[j]) <= 0x3F) ++j;
+        // '$' ends a sequence of rxvt's (it sends no intermediates).
+        while (j < buf_.size() && uint8_t(buf_[j]) >= 0x20 && uint8_t(buf_[j]) <= 0x3F &&
+               (buf_[j] != '$' || j == i + 2))
+          ++j;
         if (j >= buf_.size()) {
           if (j - i > 32) i = j;  // runaway sequence: drop it
           break;
+        }
+        if (uint8_t(buf_[j]) < 0x20) {  // a key typed into a broken sequence counts
+          i = j;
+          continue;
         }
         pc98::Key k;
         if (csi_key(std::string_view(buf_).substr(i + 2, j - i - 2), buf_[j], &k)) key(k);

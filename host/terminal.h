@@ -28,6 +28,9 @@ namespace pc98host {
 //     first six columns of the definitions of f-1 to f-10 in reverse, five
 //     and five as the PC-98 showed them
 //   - the cursor where the console has it, shown or hidden, blinking or steady
+//   - a character that a terminal may draw one column wide or two (arrows,
+//     ■, Greek, box drawing: East Asian ambiguous width) is drawn so that it
+//     lands in its cells either way, and the cell after it is addressed anew
 class TerminalScreen {
  public:
   std::string frame(const pc98::MachineState& s);
@@ -38,8 +41,11 @@ class TerminalScreen {
     std::string glyph;  // UTF-8; empty for the right half of a wide character
     uint8_t style = 7;  // ANSI foreground 0-2, background 3-5, blink 6, reverse 7
     uint8_t width = 1;
+    // A narrow glyph over both cells of a double-byte character: a terminal
+    // may draw it one column wide or two (East Asian ambiguous width).
+    bool pad = false;
     bool operator==(const Cell& o) const {
-      return glyph == o.glyph && style == o.style && width == o.width;
+      return glyph == o.glyph && style == o.style && width == o.width && pad == o.pad;
     }
   };
   void build(const pc98::MachineState& s, std::array<Cell, pc98::kCells>* want) const;
