@@ -169,29 +169,8 @@ void code_nyuryoku() {
 }
 
 void kensaku() {
-  records::show_search_key(search_text, records::S, kCodeColumn, kCodeRow, kCodeLen);
-  int32_t pos = records::kensa(records::S);
-  if (records::found_patient != 0) {
-    hyoji0(pos);
-    return;
-  }
-  if (records::patient_count < 1) {
-    fukki();
-    color("0", "00");
-    print(kCodeColumn, kCodeRow, search_text, kCodeLen);
-    return;
-  }
-  // There is no way out of this list but a choice: ESC takes the
-  // highlighted patient too.
-  const records::PickTable table{records::KAN_BUF, sizeof(records::PatientRecord),
-                                 offsetof(records::PatientRecord, name), records::patient_count};
-  const records::PickListStyle style{kCodeColumn, kCodeRow, records::patient_marker(), 8,
-                                     records::patient_header1(), records::code_header2(), true};
-  records::PickResult r = records::pick_list(table, style, pos);
-  records::found_patient = r.index + 1;
-  fukki();
-  color("0", "00");
-  hyoji0(r.index);
+  const int32_t pos = records::choose_patient(search_text, kCodeColumn, kCodeRow, kCodeLen);
+  if (pos >= 0) hyoji0(pos);
 }
 
 void hyoji0(int32_t index) {

@@ -71,8 +71,9 @@ int32_t kensa(const char* key);
 // most len bytes; a patient that holds it is taken at once, else the pick
 // list opens at the nearest code (ESC takes the highlighted patient too,
 // there being no new patient to enter, and the second header row says
-// nothing of ESC) and the screen is restored behind it. Returns the patient's index in KAN_BUF, with found_patient set; -1
-// when there are no patients, the screen restored and the code shown again.
+// nothing of ESC) and the screen is restored behind it. Returns the
+// patient's index in KAN_BUF, with found_patient set; -1 when there are no
+// patients, the screen restored and the code shown again.
 int32_t choose_patient(char* text, int column, int row, int len);
 
 }  // namespace records
