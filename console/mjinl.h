@@ -21,6 +21,9 @@ extern uint8_t text_attr;
 // Writes at most n bytes of a NUL-terminated Shift-JIS text into the text
 // planes from (column, row) with text_attr; the console cursor stays.
 void print(int column, int row, const char* text, int n);
+// The same over a field of n cells blanked first, so that a shorter or empty
+// text leaves nothing of what stood there before.
+void print_field(int column, int row, const char* text, int n);
 // Sets text_attr from the attribute digit a[0] and the colour pair cc[0..1]
 // and sends ESC "[" a[0] ";" cc[0] cc[1] "m" to the console.
 void color(const char* a, const char* cc);

@@ -2,6 +2,9 @@
 // cursor and clear sequences sent to the console driver.
 #include "console/build.h"
 #include "console/mjinl.h"
+
+#include <string>
+
 #include "pc98/console.h"
 #include "pc98/machine.h"
 
@@ -66,6 +69,13 @@ void print(int column, int row, const char* text, int n) {
     i += 2;
   }
   pc98::touch();
+}
+
+void print_field(int column, int row, const char* text, int n) {
+  if (n < 1) return;
+  const std::string blanks(size_t(n), ' ');
+  print(column, row, blanks.c_str(), n);
+  print(column, row, text, n);
 }
 
 uint8_t color_attr(char digit) {

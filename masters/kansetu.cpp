@@ -31,8 +31,6 @@ constexpr uint16_t kMask = 0xADBD;  // f-1 f-3 f-5 f-6 f-8 f-9, ESC, TAB, ROLL, 
 constexpr int kColumns[4] = {6, 26, 36, 51};
 constexpr int kLengths[4] = {16, 1, 1, 3};
 constexpr int kSlotCopy = 16;  // bytes a row move copies of each slot
-constexpr char kBlanks[] = "                ";  // the widest field
-static_assert(sizeof kBlanks - 1 == kLengths[0]);
 
 // Labels by the number a code text begins with; entry 0 and every number
 // without a label show six blanks.
@@ -202,8 +200,7 @@ void hyoji() {
     if (slot_of(i) == 3) right_justify(text_of(i));
     // A row never entered has an empty text: its cells must not keep what
     // the page before showed there.
-    print(fields[i].column, fields[i].row, kBlanks, fields[i].length);
-    print(fields[i].column, fields[i].row, text_of(i), fields[i].length);
+    print_field(fields[i].column, fields[i].row, text_of(i), fields[i].length);
     if (slot_of(i) == 1 || slot_of(i) == 2) show_label(i);
   }
 }

@@ -354,8 +354,7 @@ void hyoji(int32_t pos) {
   for (int f = 0; f < kFields; ++f) {
     // A field this patient never filled must not show the text of the
     // patient shown before.
-    blank_field(f);
-    print(field_tbl[f].column, field_tbl[f].row, field_buf[f], field_tbl[f].length);
+    print_field(field_tbl[f].column, field_tbl[f].row, field_buf[f], field_tbl[f].length);
     if (f == kSex || f == kInout) show_label(f);
     if (f == kOccupation || f == kDisease || f == kDepartment) {
       CodeField c = code_field(f);

@@ -160,11 +160,14 @@ void hyoji() {
   color("0", "36");
   for (int pos = 0; pos < 3; ++pos) {
     const DateSlot& slot = DUZ.dates[first_col + pos];
-    print(kBlockColumn[2 * pos] - 3, kHeaderRow, slot.text, kDateLen);
-    print(kBlockColumn[2 * pos + 1] - 3, kHeaderRow, slot.text, kDateLen);
+    print_field(kBlockColumn[2 * pos] - 3, kHeaderRow, slot.text, kDateLen);
+    print_field(kBlockColumn[2 * pos + 1] - 3, kHeaderRow, slot.text, kDateLen);
   }
   color("0", "33");
-  for (int r = 0; r < kBlockRows; ++r) print(kMotionColumn, kFirstGridRow + r, SETU[top_row + r].name, kMotionLen);
+  // An empty motion name or date leaves nothing of the rows or columns shown
+  // before: names and values must stay side by side.
+  for (int r = 0; r < kBlockRows; ++r)
+    print_field(kMotionColumn, kFirstGridRow + r, SETU[top_row + r].name, kMotionLen);
   color("0", "00");
   for (int f = 0; f < kFields; ++f) print(field_tbl[f].column, field_tbl[f].row, cell(f), 4);
 }

@@ -494,3 +494,37 @@ TEST_F(EntryTest, WithoutMemoryForTheScreenBuffersRETURNGoesBackToTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of the joint master that were never entered have empty names: when the
+// grid rolls onto them, no name of the rows shown before stays beside their
+// values.
+TEST_F(EntryTest, EmptyMotionNamesLeaveNoNameOfTheRowsBefore) {
+  std::string out;
+  for (int j = 0; j < masters::kJointRows; ++j) {
+    masters::JointMotionRecord r{};
+    if (j < 12) {
+      std::string name = "M" + std::string(j < 10 ? "00" : "0") + std::to_string(j);
+      name.resize(16, ' ');
+      std::memcpy(r.name, name.data(), 16);
+      r.group_code = '1';
+      r.kind_code = '1';
+      std::memcpy(r.normal_value, "180", 3);
+    }
+    out.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  ASSERT_TRUE(dir_.write("VESKO020.dat", out));
+  register_standard();
+  start();
+  open_entry();
+  choose("A001");
+  ASSERT_EQ(motion(0), "M000");
+  press(Key::RollUp);
+  for (int r = 0; r < 12; ++r) EXPECT_EQ(text(32, 4 + r, 16), std::string(16, ' ')) << r;
+  press(Key::RollDown);
+  EXPECT_EQ(motion(0), "M000");
+  EXPECT_EQ(motion(11), "M011");
+}
+
+}  // namespace
