@@ -13,20 +13,16 @@
 
 #include "host/frontends.h"
 
+#include "demo_pty.h"
+
 extern char** environ;
 
 namespace {
 
+using host_test::bin_dir;
 using pc98host::Session;
 using pc98host::TempDataDir;
 using pc98host::Wait;
-
-std::string bin_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string p(buf, size_t(n > 0 ? n : 0));
-  return p.substr(0, p.rfind('/'));
-}
 
 struct Result {
   int status = -1;

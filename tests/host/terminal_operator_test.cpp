@@ -22,39 +22,18 @@
 #include "pc98/charset.h"
 #include "pc98/machine.h"
 
-namespace {
+#include "demo_pty.h"
 
-std::string bin_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string p(buf, size_t(n > 0 ? n : 0));
-  return p.substr(0, p.rfind('/'));
-}
+namespace {
 
 // pc98 -- pc98demo on a pty; the demo echoes what is typed after "> ".
 class DemoOnPty : public ::testing::Test {
  protected:
   void SetUp() override {
-    struct winsize ws {};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    const std::string pc98 = bin_dir() + "/pc98";
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    pid_ = host_test::start_demo(dir_.path(), 80, 25, &master_);
     ASSERT_GE(pid_, 0);
-    if (pid_ == 0) {
-      if (chdir(dir_.path().c_str()) != 0) _exit(99);
-      setenv("XDG_STATE_HOME", (dir_.path() + "/..").c_str(), 1);
-      execl(pc98.c_str(), "pc98", "--", "pc98demo", static_cast<char*>(nullptr));
-      _exit(98);
-    }
   }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
+  void TearDown() override { host_test::stop_demo(pid_, master_); }
   // Reads what the frontend sends until `text` has come (at most 10 s).
   bool wait_for(const std::string& text) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -18,14 +18,9 @@
 #include "host/frontends.h"
 #include "host/session.h"
 
-namespace {
+#include "demo_pty.h"
 
-std::string bin_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string p(buf, size_t(n > 0 ? n : 0));
-  return p.substr(0, p.rfind('/'));
-}
+namespace {
 
 // Just enough of a terminal to read back what the frontend drew: cursor
 // moves, clears and text; colours and modes are passed over.
@@ -91,18 +86,8 @@ class OnPty : public ::testing::Test {
  protected:
   // Starts pc98 -- pc98demo on a fresh pty of the given size.
   void start(int cols, int rows) {
-    struct winsize ws {};
-    ws.ws_col = uint16_t(cols);
-    ws.ws_row = uint16_t(rows);
-    const std::string pc98 = bin_dir() + "/pc98";
-    pid = forkpty(&master, nullptr, nullptr, &ws);
+    pid = host_test::start_demo(dir.path(), cols, rows, &master);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(99);
-      setenv("XDG_STATE_HOME", (dir.path() + "/..").c_str(), 1);
-      execl(pc98.c_str(), "pc98", "--", "pc98demo", static_cast<char*>(nullptr));
-      _exit(98);
-    }
   }
   // Takes in what the frontend sent; false at the end of its output.
   bool take(int wait_ms) {
@@ -160,13 +145,7 @@ class OnPty : public ::testing::Test {
     tcgetattr(master, &t);
     return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
   }
-  void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
+  void TearDown() override { host_test::stop_demo(pid, master); }
   pc98host::TempDataDir dir;
   MiniTerminal term;
   size_t sent = 0;  // bytes read from the frontend so far

@@ -8,26 +8,22 @@
 #include "pc98/dos.h"
 #include "pc98/keyboard.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
 using pc98::Regs;
 
-class Bios : public ::testing::Test {
+class Bios : public test_support::MachineTest {
  protected:
-  void SetUp() override {
-    std::string err;
-    m_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    pc98::set_current(m_.get());
-  }
   void TearDown() override {
     for (int k = 0; k < 17; ++k) pc98::register_firmware(k, nullptr);
     pc98::register_cg_reader(nullptr);
     pc98::register_ports(nullptr, nullptr);
+    MachineTest::TearDown();
   }
-  pc98::MachineState& s() { return m_->state(); }
-  pc98::Memory& mem() { return m_->mem(); }
+  pc98::MachineState& s() { return machine_->state(); }
+  pc98::Memory& mem() { return machine_->mem(); }
   const uint16_t ds = pc98::dos::data_segment();
   void poke(uint16_t off, const void* data, size_t n) {
     for (size_t i = 0; i < n; ++i) mem().wb(ds, uint16_t(off + i), static_cast<const uint8_t*>(data)[i]);
@@ -45,7 +41,6 @@ class Bios : public ::testing::Test {
     r.dx = dx;
     pc98::int86(0xDC, r);
   }
-  std::unique_ptr<pc98::Machine> m_;
 };
 
 TEST_F(Bios, KeyDefinitionReadAndSet) {

@@ -8,18 +8,13 @@
 #include "pc98/charset.h"
 #include "pc98/firmware.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace pc98 {
 namespace {
 
-class Cg : public ::testing::Test {
+class Cg : public test_support::MachineTest {
  protected:
-  void SetUp() override {
-    std::string err;
-    m_ = Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    set_current(m_.get());
-  }
   // Reads code into a buffer of 40 bytes at 3000h:0010h, pre-filled with EEh.
   std::vector<uint8_t> read(uint16_t code) {
     for (int i = 0; i < 40; ++i) mem().wb(0x3000, uint16_t(0x10 + i), 0xEE);
@@ -38,7 +33,6 @@ class Cg : public ::testing::Test {
     for (size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(uint8_t(std::stoi(h.substr(i, 2), nullptr, 16)));
     return v;
   }
-  std::unique_ptr<Machine> m_;
 };
 
 TEST_F(Cg, OneBytePatternOfA) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -98,9 +99,7 @@ TEST(Charset, SjCachesPerLiteral) {
 class RowDecode : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string err;
-    m = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m) << err;
+    ASSERT_NO_FATAL_FAILURE(test_support::start_machine(m));
     for (int c = 0; c < pc98::kCols; ++c) put(c, 0x0020);
   }
   void put(int col, uint16_t v) { m->mem().ww(pc98::kTextCharSeg, uint16_t(col * 2), v); }

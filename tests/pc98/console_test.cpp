@@ -7,27 +7,19 @@
 
 #include "pc98/console.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
 using pc98::MachineState;
 
-class Console : public ::testing::Test {
+class Console : public test_support::MachineTest {
  protected:
-  void SetUp() override {
-    std::string err;
-    m_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    pc98::set_current(m_.get());
-  }
-  MachineState& s() { return m_->state(); }
+  MachineState& s() { return machine_->state(); }
   void put(const std::string& bytes) { pc98::console_write(s(), bytes.data(), bytes.size()); }
-  uint16_t cell(int c, int r) { return m_->mem().rw(pc98::kTextCharSeg, uint16_t((r * 80 + c) * 2)); }
-  uint8_t attr(int c, int r) { return m_->mem().rb(pc98::kTextAttrSeg, uint16_t((r * 80 + c) * 2)); }
   void fill_row(int r, char ch) {
-    for (int c = 0; c < 80; ++c) m_->mem().ww(pc98::kTextCharSeg, uint16_t((r * 80 + c) * 2), uint8_t(ch));
+    for (int c = 0; c < 80; ++c) machine_->mem().ww(pc98::kTextCharSeg, uint16_t((r * 80 + c) * 2), uint8_t(ch));
   }
-  std::unique_ptr<pc98::Machine> m_;
 };
 
 struct Cell {

@@ -17,16 +17,15 @@
 
 #include "pc98/dos.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace fs = std::filesystem;
 
-class DosTest : public ::testing::Test {
+class DosTest : public test_support::MachineTest {
  protected:
   void SetUp() override {
-    std::string err;
-    machine_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(machine_) << err;
-    pc98::set_current(machine_.get());
+    MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     root_ = fs::temp_directory_path() /
             ("pc98-dos-" + std::to_string(getpid()) + "-" + std::to_string(serial_++));
     fs::remove_all(root_);
@@ -40,7 +39,7 @@ class DosTest : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
-    pc98::set_current(nullptr);
+    MachineTest::TearDown();
     fs::remove_all(root_);
   }
 
@@ -68,7 +67,6 @@ class DosTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<pc98::Machine> machine_;
   fs::path root_, data_, share_, old_cwd_;
   static inline int serial_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "pc98/dos.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ namespace dos = pc98::dos;
 class DosMemory : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string err;
-    m_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    pc98::set_current(m_.get());
+    ASSERT_NO_FATAL_FAILURE(test_support::start_machine(m_));
   }
   void TearDown() override {
     for (uint16_t seg : held_) dos::free(seg);

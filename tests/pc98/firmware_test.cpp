@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "pc98/bios.h"
@@ -13,42 +11,21 @@
 #include "pc98/gfx.h"
 #include "pc98/machine.h"
 #include "pc98/printer.h"
+#include "scratch_fixture.h"
 
 namespace pc98 {
 namespace {
 
-class Installed : public ::testing::Test {
+class Installed : public ScratchTest {
  protected:
   void SetUp() override {
-    std::string err;
-    m_ = Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    set_current(m_.get());
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     install_firmware();
     // As the programs bind them: vector A0h + k from entry k of the table.
     for (int k = 0; k < 16; ++k)
       dos::set_vector(uint8_t(0xA0 + k), kFirmwareSeg, mem().rw(kFirmwareSeg, uint16_t(6 + 4 * k)));
-    char tmpl[] = "/tmp/firmware_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir_ = tmpl;
   }
-  void TearDown() override {
-    printer::close();
-    const std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  void printer_path(const std::string& p) {
-    std::memset(m_->state().printer.path, 0, sizeof m_->state().printer.path);
-    std::strncpy(m_->state().printer.path, p.c_str(), sizeof m_->state().printer.path - 1);
-  }
-  std::string contents(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
-  std::unique_ptr<Machine> m_;
-  std::string dir_;
 };
 
 TEST_F(Installed, BoxThroughItsVectorAndNothingThroughAnother) {

@@ -10,24 +10,23 @@
 #include "pc98/gfx.h"
 #include "pc98/glib.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace pc98 {
 namespace {
 
 constexpr uint16_t kWork = 0x2000;  // a caller's data area
 
-class Graphics : public ::testing::Test {
+class Graphics : public test_support::MachineTest {
  protected:
   void SetUp() override {
-    std::string err;
-    m_ = Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    set_current(m_.get());
+    MachineTest::SetUp();
+    if (HasFatalFailure()) return;
     Regs r;
     r.ds = kWork;
     fw::ginit(r);
   }
-  MachineState& s() { return m_->state(); }
+  MachineState& s() { return machine_->state(); }
   int dot(int x, int y) { return gfx::dot(s(), x, y); }
   void w8(int off, uint8_t v) { mem().wb(kWork, uint16_t(off), v); }
   void w16(int off, int v) { mem().ww(kWork, uint16_t(off), uint16_t(v)); }
@@ -55,7 +54,6 @@ class Graphics : public ::testing::Test {
     Regs r = block(4);
     fw::gbox(r);
   }
-  std::unique_ptr<Machine> m_;
 };
 
 // Everything in the shared high memory but the three planes, and the low

@@ -11,6 +11,7 @@
 
 #include "pc98/keyboard.h"
 #include "pc98/machine.h"
+#include "support/machine_fixture.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ using namespace std::chrono_literals;
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string err;
-    m_ = pc98::Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    pc98::set_current(m_.get());
+    ASSERT_NO_FATAL_FAILURE(test_support::start_machine(m_));
     std::strcpy(s().run.program, "TESTPROG");
   }
   pc98::MachineState& s() { return m_->state(); }

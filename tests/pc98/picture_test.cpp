@@ -14,6 +14,7 @@
 #include "pc98/gfx.h"
 #include "pc98/machine.h"
 #include "pc98/picture.h"
+#include "scratch_fixture.h"
 
 namespace pc98 {
 namespace {
@@ -44,28 +45,13 @@ std::string slurp(const std::string& path) {
   return ss.str();
 }
 
-class Pictures : public ::testing::Test {
+class Pictures : public ScratchTest {
  protected:
-  void SetUp() override {
-    std::string err;
-    m_ = Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    set_current(m_.get());
-    char tmpl[] = "/tmp/picture_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    const std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
   MachineState& s() { return m_->state(); }
   void cell(int col, int row, uint16_t code, uint8_t attr) {
     mem().ww(kTextCharSeg, uint16_t((row * 80 + col) * 2), code);
     mem().ww(kTextAttrSeg, uint16_t((row * 80 + col) * 2), attr);
   }
-  std::unique_ptr<Machine> m_;
-  std::string dir_;
 };
 
 TEST_F(Pictures, ScreenshotOfAKnownScreen) {

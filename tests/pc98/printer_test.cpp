@@ -4,43 +4,23 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "pc98/machine.h"
 #include "pc98/printer.h"
+#include "scratch_fixture.h"
 
 namespace pc98 {
 namespace {
 
-class Printer : public ::testing::Test {
+class Printer : public ScratchTest {
  protected:
   void SetUp() override {
-    std::string err;
-    m_ = Machine::create_anonymous(&err);
-    ASSERT_TRUE(m_) << err;
-    set_current(m_.get());
-    char tmpl[] = "/tmp/printer_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir_ = tmpl;
+    ScratchTest::SetUp();
+    if (HasFatalFailure()) return;
     use(dir_ + "/printer.out");
   }
-  void TearDown() override {
-    printer::close();
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  void use(const std::string& path) {
-    std::memset(m_->state().printer.path, 0, sizeof m_->state().printer.path);
-    std::strncpy(m_->state().printer.path, path.c_str(), sizeof m_->state().printer.path - 1);
-  }
-  std::string contents(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-  }
+  void use(const std::string& path) { printer_path(path); }
   std::string bottom_row(int row) {
     std::string out;
     for (int c = 0; c < kCols; ++c) out += char(mem().rb(kTextCharSeg, uint16_t((row * kCols + c) * 2)));
@@ -53,8 +33,6 @@ class Printer : public ::testing::Test {
     printer::port_out(0x46, 0x0E);
     printer::port_out(0x46, 0x0F);
   }
-  std::unique_ptr<Machine> m_;
-  std::string dir_;
 };
 
 TEST_F(Printer, PrnAndPortAppendToOnePrivateFile) {
