@@ -14,6 +14,7 @@
 #include "host/session.h"
 #include "pc98/gfx.h"
 #include "pc98/picture.h"
+#include "support/suite_run.h"
 
 namespace charts_test {
 
@@ -77,8 +78,9 @@ struct Clinic {
   }
 };
 
-class ChartRun : public ::testing::Test {
+class ChartRun : public test_support::SuiteRun {
  protected:
+  // The chart program itself, not the start program, on the clinic's files.
   void start(const std::string& program, const Clinic& clinic = Clinic(),
              const pc98host::Options& options = {}) {
     clinic.write(dir_);
@@ -121,9 +123,6 @@ class ChartRun : public ::testing::Test {
     EXPECT_TRUE(pc98::write_screenshot(run_->state(), (out / (name + ".png")).string(), &err)) << err;
     EXPECT_TRUE(run_->write_text_dump((out / (name + ".txt")).string(), &err)) << err;
   }
-
-  pc98host::TempDataDir dir_;
-  std::unique_ptr<pc98host::Session> run_;
 };
 
 }  // namespace charts_test

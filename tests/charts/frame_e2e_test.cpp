@@ -6,14 +6,7 @@ namespace {
 
 using namespace charts_test;
 
-class Frame : public ChartRun {
- protected:
-  std::string waiting() const {
-    std::string name = run_->waiting_program();
-    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-  }
-};
+class Frame : public ChartRun {};
 
 TEST_F(Frame, MenuNumbersTenAndElevenStartTheChartsAndF5GoesBack) {
   start("VESKO000");

@@ -1,5 +1,5 @@
-// The pc98 command and the demo program as the tests start them: from the
-// folder of the test program, where the build puts them too.
+// The demo program under the pc98 command on a pseudo terminal of its own,
+// as the tests of the terminal frontend start it.
 #pragma once
 
 #include <pty.h>
@@ -11,14 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace host_test {
+#include "support/bin_dir.h"
 
-inline std::string bin_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string p(buf, size_t(n > 0 ? n : 0));
-  return p.substr(0, p.rfind('/'));
-}
+namespace host_test {
 
 // pc98 -- pc98demo on a fresh pty of cols x rows, in dir and with its log
 // in dir's parent: the child's pid (negative when the fork failed), the
@@ -27,7 +22,7 @@ inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master)
   struct winsize ws {};
   ws.ws_col = uint16_t(cols);
   ws.ws_row = uint16_t(rows);
-  const std::string pc98 = bin_dir() + "/pc98";
+  const std::string pc98 = test_support::bin_dir() + "/pc98";
   const pid_t pid = forkpty(master, nullptr, nullptr, &ws);
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(99);

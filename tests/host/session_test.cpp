@@ -13,13 +13,13 @@
 
 #include "host/frontends.h"
 
-#include "demo_pty.h"
+#include "support/bin_dir.h"
 
 extern char** environ;
 
 namespace {
 
-using host_test::bin_dir;
+using test_support::bin_dir;
 using pc98host::Session;
 using pc98host::TempDataDir;
 using pc98host::Wait;

@@ -21,21 +21,16 @@
 #include "pc98/dos.h"
 #include "pc98/keyboard.h"
 #include "pc98/machine.h"
+#include "support/bin_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using pc98::Key;
+using test_support::bin_dir;
 using pc98host::Session;
 using pc98host::TempDataDir;
 using pc98host::Wait;
-
-std::string bin_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string p(buf, size_t(n > 0 ? n : 0));
-  return p.substr(0, p.rfind('/'));
-}
 
 bool same_name(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
