@@ -3,15 +3,12 @@
 // back, and out of the run through VESKO002. Each test checks what the
 // operator sees and what the files hold; the programs' own tests look at
 // the details.
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -172,6 +169,13 @@ TEST_F(Road, OrderOfFirstUseBeginsWithTheBasicMaster) {
   }
   EXPECT_FALSE(exists("VESKO060.dat"));
   EXPECT_FALSE(exists("VESKO061.dat"));
+  // The joint-motion editor works all the same: once its file exists, its
+  // next start shows the basic master's message alone.
+  make_joint_master();
+  ASSERT_EQ(read("VESKO020.dat").size(), 130u * 28);
+  menu(2, "VESKO020");
+  EXPECT_EQ(message(), kNoBasicMaster);
+  back_to_menu();
 
   make_basic_master();
   const std::string ki = read("VESKO010.dat");
