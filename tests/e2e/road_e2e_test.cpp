@@ -10,6 +10,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,8 +57,26 @@ std::vector<std::string> machine_definitions() {
   return defs;
 }
 
+// A program that the sanitizers stopped shows only in the run's log.
+void expect_clean_log(const std::string& path) {
+  std::ifstream in(path);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+  EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+}
+
 class Road : public test_support::SuiteRun {
  protected:
+  void TearDown() override {
+    run_.reset();
+    expect_clean_log(log_dir_.file("run.log"));
+  }
+  // The run from loader, its log kept outside the data directory.
+  void start_logged() {
+    pc98host::Options o = quiet();
+    o.log_path = log_dir_.file("run.log");
+    start(o);
+  }
   void press(Key k) {
     ASSERT_TRUE(run_->key(k));
     idle();
@@ -125,7 +146,7 @@ class Road : public test_support::SuiteRun {
     back_to_menu();
   }
   void prepare_masters() {
-    start();
+    start_logged();
     make_basic_master();
     make_joint_master();
   }
@@ -143,12 +164,14 @@ class Road : public test_support::SuiteRun {
     if (b.size() >= size_t(n + 1) * sizeof m) std::memcpy(&m, b.data() + size_t(n) * sizeof m, sizeof m);
     return m;
   }
+
+  pc98host::TempDataDir log_dir_;
 };
 
 // Nothing in the data directory: every program that needs the basic master
 // says so; menu 1 makes it, after which the patients come next.
 TEST_F(Road, OrderOfFirstUseBeginsWithTheBasicMaster) {
-  start();
+  start_logged();
   // The joint-motion editor shows the message, and its own file's open
   // error right after it on the same row: the joint master does not exist
   // yet either. Both sound their three bells.
@@ -405,6 +428,9 @@ TEST_F(Road, LoaderFromAShellStartsTheMachineAroundItself) {
   ASSERT_EQ(saved->size(), 528u);
   // The machine's own definitions were saved: f-1 sends ESC S.
   EXPECT_EQ(saved->substr(16, 3), std::string("\x1bS\0", 3));
+  // The run's standard error went to the log of the user's state folder.
+  EXPECT_TRUE(std::filesystem::exists(state_home.file("vesko/pc98.log")));
+  expect_clean_log(state_home.file("vesko/pc98.log"));
 }
 
 }  // namespace
