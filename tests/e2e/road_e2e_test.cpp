@@ -3,16 +3,16 @@
 // back, and out of the run through VESKO002. Each test checks what the
 // operator sees and what the files hold; the programs' own tests look at
 // the details.
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -57,8 +57,26 @@ std::vector<std::string> machine_definitions() {
   return defs;
 }
 
+// A program that the sanitizers stopped shows only in the run's log.
+void expect_clean_log(const std::string& path) {
+  std::ifstream in(path);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+  EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+}
+
 class Road : public test_support::SuiteRun {
  protected:
+  void TearDown() override {
+    run_.reset();
+    expect_clean_log(log_dir_.file("run.log"));
+  }
+  // The run from loader, its log kept outside the data directory.
+  void start_logged() {
+    pc98host::Options o = quiet();
+    o.log_path = log_dir_.file("run.log");
+    start(o);
+  }
   void press(Key k) {
     ASSERT_TRUE(run_->key(k));
     idle();
@@ -128,7 +146,7 @@ class Road : public test_support::SuiteRun {
     back_to_menu();
   }
   void prepare_masters() {
-    start();
+    start_logged();
     make_basic_master();
     make_joint_master();
   }
@@ -146,12 +164,14 @@ class Road : public test_support::SuiteRun {
     if (b.size() >= size_t(n + 1) * sizeof m) std::memcpy(&m, b.data() + size_t(n) * sizeof m, sizeof m);
     return m;
   }
+
+  pc98host::TempDataDir log_dir_;
 };
 
 // Nothing in the data directory: every program that needs the basic master
 // says so; menu 1 makes it, after which the patients come next.
 TEST_F(Road, OrderOfFirstUseBeginsWithTheBasicMaster) {
-  start();
+  start_logged();
   // The joint-motion editor shows the message, and its own file's open
   // error right after it on the same row: the joint master does not exist
   // yet either. Both sound their three bells.
@@ -172,6 +192,13 @@ TEST_F(Road, OrderOfFirstUseBeginsWithTheBasicMaster) {
   }
   EXPECT_FALSE(exists("VESKO060.dat"));
   EXPECT_FALSE(exists("VESKO061.dat"));
+  // The joint-motion editor works all the same: once its file exists, its
+  // next start shows the basic master's message alone.
+  make_joint_master();
+  ASSERT_EQ(read("VESKO020.dat").size(), 130u * 28);
+  menu(2, "VESKO020");
+  EXPECT_EQ(message(), kNoBasicMaster);
+  back_to_menu();
 
   make_basic_master();
   const std::string ki = read("VESKO010.dat");
@@ -401,6 +428,9 @@ TEST_F(Road, LoaderFromAShellStartsTheMachineAroundItself) {
   ASSERT_EQ(saved->size(), 528u);
   // The machine's own definitions were saved: f-1 sends ESC S.
   EXPECT_EQ(saved->substr(16, 3), std::string("\x1bS\0", 3));
+  // The run's standard error went to the log of the user's state folder.
+  EXPECT_TRUE(std::filesystem::exists(state_home.file("vesko/pc98.log")));
+  expect_clean_log(state_home.file("vesko/pc98.log"));
 }
 
 }  // namespace
