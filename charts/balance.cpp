@@ -33,10 +33,6 @@ const char* group_label(int n) {
   static const char* const kLabels[7] = {"    ", "上肢", "手指", "下肢", "足趾", "体幹", "総合"};
   return pc98::sj(kLabels[n >= 0 && n < 7 ? n : 0]);
 }
-const char* kind_label(int n) {
-  static const char* const kLabels[3] = {"      ", "絶対値", "相対値"};
-  return pc98::sj(kLabels[n >= 0 && n < 3 ? n : 0]);
-}
 
 // The date slot the date field names (a single digit; anything else is 0).
 int date_index() {

@@ -42,10 +42,6 @@ const char* group_label(int n) {
   static const char* const kLabels[7] = {"      ", " 上肢 ", " 手指 ", " 下肢 ", " 足趾 ", " 体幹 ", "その他"};
   return pc98::sj(kLabels[n >= 0 && n < 7 ? n : 0]);
 }
-const char* kind_label(int n) {
-  static const char* const kLabels[3] = {"      ", "絶対値", "相対値"};
-  return pc98::sj(kLabels[n >= 0 && n < 3 ? n : 0]);
-}
 
 int item_number() { return leading_number(item_text); }
 bool item_listed(int k) { return k >= 1 && k <= item_count; }

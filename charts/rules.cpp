@@ -113,6 +113,11 @@ int category_index(int group, int kind) {
   return 3 * (group - 1) + (kind - 1) / 2;
 }
 
+const char* kind_label(int n) {
+  static const char* const kLabels[3] = {"      ", "絶対値", "相対値"};
+  return pc98::sj(kLabels[n >= 0 && n < 3 ? n : 0]);
+}
+
 const char* category_label(int index) {
   static const char* const kLabels[kCategoryLabels] = {
       "上肢屈曲系", "上肢伸展系", "上肢外転系", "上肢内転系", "上肢外旋系", "上肢内旋系",

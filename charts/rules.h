@@ -63,6 +63,10 @@ int category_index(int group, int kind);
 // has labels 2c and 2c + 1. An index outside the table gives "".
 const char* category_label(int index);
 
+// Label of the kind field, 6 bytes: 1 "絶対値", 2 "相対値"; any other number
+// shows the blank entry 0.
+const char* kind_label(int n);
+
 // A NUL at byte 12 of every loaded motion name: rows and labels use only
 // their first 12 bytes.
 void cut_names();
