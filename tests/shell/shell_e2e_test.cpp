@@ -18,7 +18,6 @@
 
 #include "host/session.h"
 #include "pc98/charset.h"
-#include "pc98/dos.h"
 #include "pc98/keyboard.h"
 #include "pc98/machine.h"
 #include "support/bin_dir.h"
@@ -227,8 +226,6 @@ TEST_F(ShellRun, ClosingWithDamagedSlotCutWithinIt) {
 
 // --- Menu numbers --------------------------------------------------------------
 
-bool built(const char* program) { return !pc98::dos::find_program(program, bin_dir().c_str()).empty(); }
-
 struct MenuCase {
   const char* name;
   std::string typed;  // UTF-8
@@ -257,7 +254,6 @@ const MenuCase kMenu[] = {
 class MenuNumber : public ShellRun, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(MenuNumber, StartsOrStays) {
-  if (!built("vesko010")) GTEST_SKIP() << "VESKO010 is not built";
   const MenuCase& c = GetParam();
   start_menu();
   ASSERT_TRUE(run_->type(c.typed));
@@ -279,7 +275,6 @@ INSTANTIATE_TEST_SUITE_P(Table, MenuNumber, ::testing::ValuesIn(kMenu),
 // → on the last cell and ← on the first cell end the edit like RETURN; the
 // keys the mask leaves out (HELP, ROLL UP, f-1) do nothing.
 TEST_F(ShellRun, ArrowExitsActOnNumberOtherKeysNot) {
-  if (!built("vesko010")) GTEST_SKIP() << "VESKO010 is not built";
   struct {
     const char* script;
     bool starts;
@@ -320,7 +315,6 @@ TEST_F(ShellRun, FullWidthDigitIsNoNumber) {
 }
 
 TEST_F(ShellRun, FailedStartStaysAndEscTriesAgain) {
-  if (!built("vesko010")) GTEST_SKIP() << "VESKO010 is not built";
   start({"exec:vesko010"});
   ASSERT_EQ(run_->wait_idle(), Wait::Idle);
   ASSERT_TRUE(run_->type("1"));
@@ -334,9 +328,8 @@ TEST_F(ShellRun, FailedStartStaysAndEscTriesAgain) {
   EXPECT_TRUE(same_name(program(), "vesko010")) << program();
 }
 
-// Every menu number starts its program once it is built; until then the
-// menu stays at its field.
-TEST_F(ShellRun, EachNumberStartsItsProgramOrStays) {
+// Every menu number starts its program.
+TEST_F(ShellRun, EachNumberStartsItsProgram) {
   static constexpr const char* kPrograms[] = {"vesko010", "vesko020", "vesko030", "vesko040",
                                               "vesko050", "vesko060", "vesko070", "vesko080",
                                               "vesko090", "vesko100", "vesko110"};
@@ -350,10 +343,7 @@ TEST_F(ShellRun, EachNumberStartsItsProgramOrStays) {
     ASSERT_TRUE(run->type(std::to_string(n)));
     ASSERT_TRUE(run->key(Key::Return));
     run->wait_idle();
-    if (built(kPrograms[n - 1]))
-      EXPECT_TRUE(same_name(run->state().run.program, kPrograms[n - 1])) << run->state().run.program;
-    else
-      EXPECT_TRUE(same_name(run->waiting_program(), "vesko000")) << run->waiting_program();
+    EXPECT_TRUE(same_name(run->state().run.program, kPrograms[n - 1])) << run->state().run.program;
   }
 }
 
