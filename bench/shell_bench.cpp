@@ -2,9 +2,7 @@
 // runs: from starting loader to the menu waiting at its field, and from a
 // menu number (RETURN) to the program it starts waiting for its first key.
 #include <strings.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -12,7 +10,6 @@
 
 #include "bench/figures.h"
 #include "host/session.h"
-#include "pc98/dos.h"
 
 namespace {
 
@@ -21,13 +18,6 @@ using pc98host::Session;
 using pc98host::Wait;
 
 constexpr int kRuns = 21;
-
-std::string bin_dir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string p(buf, size_t(n > 0 ? n : 0));
-  return p.substr(0, p.rfind('/'));
-}
 
 double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -38,16 +28,9 @@ using bench::median;
 }  // namespace
 
 int main() {
-  // The patient registry when it is built, else the first program of the
-  // menu that is.
-  static constexpr const char* kPrograms[] = {"vesko010", "vesko020", "vesko030", "vesko040",
-                                              "vesko050", "vesko060", "vesko070", "vesko080",
-                                              "vesko090", "vesko100", "vesko110"};
-  int number = 0;
-  const std::string bin = bin_dir();
-  if (!pc98::dos::find_program("vesko060", bin.c_str()).empty()) number = 6;
-  for (int n = 1; n <= 11 && number == 0; ++n)
-    if (!pc98::dos::find_program(kPrograms[n - 1], bin.c_str()).empty()) number = n;
+  // A menu number to the program it starts: the patient registry.
+  constexpr int kNumber = 6;
+  constexpr const char* kProgram = "vesko060";
 
   pc98host::Options opt;
   opt.log_path = "/dev/null";
@@ -62,23 +45,17 @@ int main() {
       return 1;
     }
     to_menu.push_back(ms_since(t0));
-    if (number == 0) continue;
     const auto t1 = Clock::now();
-    run->type(std::to_string(number));
+    run->type(std::to_string(kNumber));
     run->key(pc98::Key::Return);
     if (run->wait_idle() != Wait::Idle ||
-        strcasecmp(run->state().run.program, kPrograms[number - 1]) != 0) {
-      std::fprintf(stderr, "shell_bench: %s did not start\n", kPrograms[number - 1]);
+        strcasecmp(run->state().run.program, kProgram) != 0) {
+      std::fprintf(stderr, "shell_bench: %s did not start\n", kProgram);
       return 1;
     }
     to_program.push_back(ms_since(t1));
   }
   std::printf("shell_loader_to_menu_waiting: %.1f ms\n", median(to_menu));
-  if (number == 0) {
-    std::fprintf(stderr, "shell_bench: no program of the menu is built yet\n");
-  } else {
-    std::fprintf(stderr, "shell_bench: menu number %d starts %s\n", number, kPrograms[number - 1]);
-    std::printf("shell_menu_number_to_program_waiting: %.1f ms\n", median(to_program));
-  }
+  std::printf("shell_menu_number_to_program_waiting: %.1f ms\n", median(to_program));
   return 0;
 }
