@@ -84,10 +84,16 @@ constexpr RecordField kRecordFields[kFields] = {
 
 bool is_code_field(int f) { return f == kCode || f == kOccupation || f == kDisease || f == kDepartment; }
 
-// Set when patients are stored that the table does not hold (a count or
-// patient file that could not be read): a rewrite from the table would
-// lose them, so saves and deletions are refused for the rest of the run.
+// Set when patients may be stored that the table does not hold (a count
+// or patient file that could not be read whole): a rewrite from the table
+// would lose them, so saves and deletions are refused for the rest of the
+// run.
 bool stored_not_loaded = false;
+
+// Set by ix_read when the patient file is to be read: the count file was
+// read, or there is none yet. Without the basic master, or with a count
+// file that exists but cannot be opened, no patient is read.
+bool patients_to_read = false;
 
 const char* refused_msg() { return sj("患者データが読めないため登録・削除は出来ません"); }
 
@@ -167,21 +173,16 @@ int32_t ix_read() {
   int32_t n = 0;
   bool not_found = false;
   if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found)) {
-    if (n < 0 || n > records::MAX_PATIENTS) {
-      // A damaged count: never more records than the table holds.
-      stored_not_loaded = true;
-      n = std::clamp(n, int32_t(0), records::MAX_PATIENTS);
-    }
-    if (n == 0 && file_has_data("VESKO060.dat")) {
-      // An empty or unreadable count beside stored patients: none of them
-      // is read, so none of them may be written over.
-      records::file_error(sj("患者インデックスファイルが異常です"));
-      stored_not_loaded = true;
-    }
+    patients_to_read = true;
     return n;
   }
   records::file_error(sj("患者インデックスを新規作成します"));
-  if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
+  // A count file that is missing beside a patient file (the first save
+  // ended between the two) leaves the patient file to tell what is stored.
+  if (not_found)
+    patients_to_read = true;
+  else
+    stored_not_loaded = true;
   create_measurement_file();
   return 0;
 }
@@ -191,17 +192,21 @@ void ix_write(int32_t n) {
     records::file_error(sj("患者インデックスファイルが異常です"));
 }
 
+// The patient file is read whole, whatever the count says: its records are
+// what a save writes back. A count that disagrees (its rewrite failed after
+// the patient file's, or the run ended between the two) is shown, and the
+// next save writes it right.
 void read_file() {
-  bool more = false;
-  int32_t got = records::read_patient_file(DAT_BUF, patient_count, &more);
-  if (got != patient_count) {
+  if (!patients_to_read) return;
+  const int32_t count = patient_count;
+  const records::PatientFileLoad load = records::read_all_patients(DAT_BUF, records::MAX_PATIENTS);
+  patient_count = load.records;
+  if (!load.whole) {
     stored_not_loaded = true;
-    patient_count = got;
-  } else if (more) {
-    // More patients are stored than the count file says (its last rewrite
-    // failed): a rewrite from the table would drop them.
+  } else if (load.missing) {
+    if (count != 0) records::file_error(sj("患者マスターファイルのopen異常"));
+  } else if (load.records != count) {
     records::file_error(sj("患者インデックスファイルが異常です"));
-    stored_not_loaded = true;
   }
 }
 
@@ -613,7 +618,7 @@ int run() {
   taihi();
   records::mas_yomi();
   patient_count = ix_read();
-  if (patient_count != 0) read_file();
+  read_file();  // also beside a count of 0: the patient file tells what is stored
   nyuryoku();
   owari();
   return 1;
