@@ -140,7 +140,8 @@ TEST_F(RegistryFaults, AfterAFailedLoadNothingIsRewritten) {
 // (a count write that failed, or a kill between the two renames), the
 // patient file is the truth: every patient is loaded, the message shows
 // once, and the next save writes both files right. A save is refused only
-// where a stored record was not read.
+// where a stored record was not read, and a next-record number far beyond
+// every record is damage.
 TEST_F(RegistryFaults, TheNextStartAfterAFault) {
   enum Action { kAdd, kDelete };
   struct Sequence {
@@ -165,11 +166,11 @@ TEST_F(RegistryFaults, TheNextStartAfterAFault) {
     }
     return ps;
   };
-  auto count_file = [](const char* text) {
+  // Two patients stored, then one file written over.
+  auto beside_two = [p10, p20](const char* name, const char* text) {
     return [=](Registry& r) {
-      r.store({{.code = "0010", .chart_no = "C10", .record_no = 0},
-               {.code = "0020", .chart_no = "C20", .record_no = 1}}, 2);
-      r.dir.write("VESKO061.dat", text);
+      r.store({p10, p20}, 2);
+      r.dir.write(name, text);
     };
   };
   // The message row as message() reads it: from column 1, nothing when empty.
@@ -211,13 +212,13 @@ TEST_F(RegistryFaults, TheNextStartAfterAFault) {
        index_msg, "0010", kAdd, "",
        std::vector<Patient>{{.code = "0010", .chart_no = "C10     ", .record_no = 0},
                             {.code = "0040", .chart_no = blanks, .record_no = 1}}},
-      {"an empty count file", count_file(""), index_msg, "0020", kAdd, "",
+      {"an empty count file", beside_two("VESKO061.dat", ""), index_msg, "0020", kAdd, "",
        std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
-      {"a count of no digits", count_file("abc"), index_msg, "0020", kAdd, "",
+      {"a count of no digits", beside_two("VESKO061.dat", "abc"), index_msg, "0020", kAdd, "",
        std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
-      {"a count of 0", count_file("0"), index_msg, "0020", kAdd, "",
+      {"a count of 0", beside_two("VESKO061.dat", "0"), index_msg, "0020", kAdd, "",
        std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
-      {"a count of 1", count_file("1"), index_msg, "0020", kAdd, "",
+      {"a count of 1", beside_two("VESKO061.dat", "1"), index_msg, "0020", kAdd, "",
        std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
       {"a count of 101 beside 100 patients",
        [&](Registry& r) {
@@ -234,6 +235,11 @@ TEST_F(RegistryFaults, TheNextStartAfterAFault) {
        "患者マスターファイルが異常です", "0020", kAdd, refused, std::nullopt},
       {"more than 100 patients", [&](Registry& r) { r.store(numbered(101), 101); },
        "患者マスターファイルが異常です", "0099", kDelete, refused, std::nullopt},
+      // Refused: a next-record number far beyond the file and every record.
+      {"a next number 2 GiB into the measurement file", beside_two("VESKO081.dat", "404726"), "",
+       "0020", kAdd, "ＤＵＺインデックスが異常です", std::nullopt},
+      {"a next number 102 records beyond the file", beside_two("VESKO081.dat", "104"), "", "0020",
+       kAdd, "ＤＵＺインデックスが異常です", std::nullopt},
   };
   for (const Sequence& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,6 +364,7 @@ TEST_F(RegistryFaults, RecordNumbersAreNeverHandedOutTwice) {
       {"-4", 7, 7},
       {"2", 9, 9},
       {"12", 5, 12},  // beyond the end of the file: the gap is left as it is
+      {"107", 5, 107},  // 101 beyond the highest stored record: still a number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
