@@ -84,10 +84,16 @@ constexpr RecordField kRecordFields[kFields] = {
 
 bool is_code_field(int f) { return f == kCode || f == kOccupation || f == kDisease || f == kDepartment; }
 
-// Set when patients are stored that the table does not hold (a count or
-// patient file that could not be read): a rewrite from the table would
-// lose them, so saves and deletions are refused for the rest of the run.
+// Set when patients may be stored that the table does not hold (a count
+// or patient file that could not be read whole): a rewrite from the table
+// would lose them, so saves and deletions are refused for the rest of the
+// run.
 bool stored_not_loaded = false;
+
+// Set by ix_read when the patient file is to be read: the count file was
+// read, or there is none yet. Without the basic master, or with a count
+// file that exists but cannot be opened, no patient is read.
+bool patients_to_read = false;
 
 const char* refused_msg() { return sj("患者データが読めないため登録・削除は出来ません"); }
 
@@ -167,21 +173,16 @@ int32_t ix_read() {
   int32_t n = 0;
   bool not_found = false;
   if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found)) {
-    if (n < 0 || n > records::MAX_PATIENTS) {
-      // A damaged count: never more records than the table holds.
-      stored_not_loaded = true;
-      n = std::clamp(n, int32_t(0), records::MAX_PATIENTS);
-    }
-    if (n == 0 && file_has_data("VESKO060.dat")) {
-      // An empty or unreadable count beside stored patients: none of them
-      // is read, so none of them may be written over.
-      records::file_error(sj("患者インデックスファイルが異常です"));
-      stored_not_loaded = true;
-    }
+    patients_to_read = true;
     return n;
   }
   records::file_error(sj("患者インデックスを新規作成します"));
-  if (!not_found || file_has_data("VESKO060.dat")) stored_not_loaded = true;
+  // A count file that is missing beside a patient file (the first save
+  // ended between the two) leaves the patient file to tell what is stored.
+  if (not_found)
+    patients_to_read = true;
+  else
+    stored_not_loaded = true;
   create_measurement_file();
   return 0;
 }
@@ -191,17 +192,21 @@ void ix_write(int32_t n) {
     records::file_error(sj("患者インデックスファイルが異常です"));
 }
 
+// The patient file is read whole, whatever the count says: its records are
+// what a save writes back. A count that disagrees (its rewrite failed after
+// the patient file's, or the run ended between the two) is shown, and the
+// next save writes it right.
 void read_file() {
-  bool more = false;
-  int32_t got = records::read_patient_file(DAT_BUF, patient_count, &more);
-  if (got != patient_count) {
+  if (!patients_to_read) return;
+  const int32_t count = patient_count;
+  const records::PatientFileLoad load = records::read_all_patients(DAT_BUF, records::MAX_PATIENTS);
+  patient_count = load.records;
+  if (!load.whole) {
     stored_not_loaded = true;
-    patient_count = got;
-  } else if (more) {
-    // More patients are stored than the count file says (its last rewrite
-    // failed): a rewrite from the table would drop them.
+  } else if (load.missing) {
+    if (count != 0) records::file_error(sj("患者マスターファイルのopen異常"));
+  } else if (load.records != count) {
     records::file_error(sj("患者インデックスファイルが異常です"));
-    stored_not_loaded = true;
   }
 }
 
@@ -376,11 +381,17 @@ bool blank_or_empty(const char* text) { return text[0] == ' ' || text[0] == 0; }
 // The next measurement-record number: what VESKO081.dat holds, but never a
 // number below the end of VESKO080.dat or one that a stored patient holds,
 // so that a lost or damaged VESKO081.dat cannot hand out another patient's
-// record.
+// record. A number more than a patient table's slots beyond both the end of
+// the file and every stored number is damage, not a count that ran ahead:
+// -1, so that no fresh record lands gigabytes into the file.
 int32_t take_next_record_no() {
   int32_t n = 0;
   if (!records::read_decimal_file("VESKO081.dat", 6, &n) || n < 0) n = 0;
-  n = std::max(n, measurement_records_in_file());
+  const int32_t end = measurement_records_in_file();
+  int32_t top = end;
+  for (int32_t i = 0; i < patient_count; ++i) top = std::max(top, DAT_BUF[i].record_no());
+  if (int64_t(n) - top > records::PATIENT_SLOTS) return -1;
+  n = std::max(n, end);
   for (int32_t i = 0; i < patient_count; ++i)
     if (DAT_BUF[i].record_no() < INT32_MAX) n = std::max(n, DAT_BUF[i].record_no() + 1);
   return n;
@@ -437,7 +448,7 @@ void touroku() {
       return;
     }
     next_record_no = take_next_record_no();
-    if (next_record_no > records::kMaxRecordNo ||
+    if (next_record_no < 0 || next_record_no > records::kMaxRecordNo ||
         !records::write_decimal_file("VESKO081.dat", next_record_no + 1)) {
       records::file_error(sj("ＤＵＺインデックスが異常です"));
       return;
@@ -613,7 +624,7 @@ int run() {
   taihi();
   records::mas_yomi();
   patient_count = ix_read();
-  if (patient_count != 0) read_file();
+  read_file();  // also beside a count of 0: the patient file tells what is stored
   nyuryoku();
   owari();
   return 1;

@@ -10,29 +10,65 @@ namespace records {
 
 namespace dos = pc98::dos;
 
-int32_t read_patient_file(PatientRecord* table, int32_t count, bool* more) {
-  if (more) *more = false;
+namespace {
+
+constexpr long kRecordBytes = long(sizeof(PatientRecord));
+
+const char* open_error() { return pc98::sj("患者マスターファイルのopen異常"); }
+const char* file_broken() { return pc98::sj("患者マスターファイルが異常です"); }
+
+// Records 0 to count - 1 from the open file into table; stops at the first
+// that cannot be read, with the message. Returns the number read.
+int32_t read_records(dos::File* fp, PatientRecord* table, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (dos::fseek(fp, long(i) * kRecordBytes, SEEK_SET) != 0 ||
+        dos::fread(&table[i], sizeof(PatientRecord), 1, fp) != 1) {
+      file_error(file_broken());
+      return i;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+int32_t read_patient_file(PatientRecord* table, int32_t count) {
   if (count > PATIENT_SLOTS) count = PATIENT_SLOTS;
   dos::File* fp = dos::fopen("VESKO060.dat", "rb");
   if (fp == nullptr) {
-    file_error(pc98::sj("患者マスターファイルのopen異常"));
+    file_error(open_error());
     return 0;
   }
-  int32_t i = 0;
-  for (; i < count; ++i) {
-    if (dos::fseek(fp, long(i) * long(sizeof(PatientRecord)), SEEK_SET) != 0 ||
-        dos::fread(&table[i], sizeof(PatientRecord), 1, fp) != 1) {
-      file_error(pc98::sj("患者マスターファイルが異常です"));
-      break;
-    }
+  int32_t got = read_records(fp, table, count);
+  dos::fclose(fp);
+  return got;
+}
+
+PatientFileLoad read_all_patients(PatientRecord* table, int32_t limit) {
+  PatientFileLoad load;
+  dos::File* fp = dos::fopen("VESKO060.dat", "rb");
+  if (fp == nullptr) {
+    load.missing = dos::last_error() == dos::kFileNotFound;
+    load.whole = load.missing;
+    if (!load.missing) file_error(open_error());
+    return load;
   }
-  if (more && i == count) {
-    char b;
-    *more = dos::fseek(fp, long(count) * long(sizeof(PatientRecord)), SEEK_SET) == 0 &&
-            dos::fread(&b, 1, 1, fp) == 1;
+  long size = dos::fseek(fp, 0, SEEK_END) == 0 ? dos::ftell(fp) : -1;
+  if (size < 0) {
+    file_error(file_broken());
+    dos::fclose(fp);
+    return load;
+  }
+  const long stored = size / kRecordBytes;
+  const int32_t count = stored < limit ? int32_t(stored) : limit;
+  load.records = read_records(fp, table, count);
+  if (load.records == count) {
+    // A partial last record, or records beyond the table, were not read.
+    load.whole = stored <= limit && size % kRecordBytes == 0;
+    if (!load.whole) file_error(file_broken());
   }
   dos::fclose(fp);
-  return i;
+  return load;
 }
 
 bool create_measurement_file() {

@@ -11,9 +11,24 @@ namespace records {
 // Reads records 0 to count - 1 of VESKO060.dat into table (count at most
 // PATIENT_SLOTS). Shows "患者マスターファイルのopen異常" when the file cannot
 // be opened, "患者マスターファイルが異常です" when a record cannot be read
-// (the load stops there). Returns the number of records read. `more`, when
-// given, tells whether the file holds bytes beyond the count records.
-int32_t read_patient_file(PatientRecord* table, int32_t count, bool* more = nullptr);
+// (the load stops there). Returns the number of records read.
+int32_t read_patient_file(PatientRecord* table, int32_t count);
+
+// What a load of every record of VESKO060.dat found.
+struct PatientFileLoad {
+  int32_t records = 0;   // records read into the table
+  bool missing = false;  // the file does not exist: it holds no patient
+  bool whole = false;    // every byte the file holds was read
+};
+
+// Reads every whole record of VESKO060.dat, at most `limit`, into table,
+// whatever the count file says: the registry's load, which a save must be
+// able to write back whole. Shows "患者マスターファイルのopen異常" when the
+// file exists but cannot be opened, "患者マスターファイルが異常です" when a
+// record cannot be read, the file ends in a partial record or it holds more
+// than `limit` records (then `whole` is false). A file that does not exist
+// shows nothing.
+PatientFileLoad read_all_patients(PatientRecord* table, int32_t limit);
 
 // Creates an empty VESKO080.dat when there is none at all (the first start,
 // before any patient); an existing measurement file is never emptied. False

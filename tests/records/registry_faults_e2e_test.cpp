@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "registry_fixture.h"
 
@@ -133,37 +136,148 @@ TEST_F(RegistryFaults, AfterAFailedLoadNothingIsRewritten) {
   }
 }
 
-// A count file behind its patient file (its rewrite failed after the
-// patient file's): the patients beyond the count are not dropped by a save.
-TEST_F(RegistryFaults, CountFileBehindThePatientFile) {
-  two_patients();
-  dir.write("VESKO061.dat", "1");
-  const auto before = all_files();
-  ASSERT_TRUE(start());
-  EXPECT_EQ(message(), " 患者インデックスファイルが異常です");
-  ASSERT_TRUE(code("P001"));
-  EXPECT_EQ(field(5), "一");
-  ASSERT_TRUE(key(Key::F1));
-  EXPECT_EQ(message(), " 患者データが読めないため登録・削除は出来ません");
-  EXPECT_TRUE(all_files() == before);
-}
-
-// A count file that reads as no patients (empty, damaged, or 0) while the
-// patient file holds some: none was loaded, and no save or deletion may
-// rewrite the patient file from the empty table.
-TEST_F(RegistryFaults, CountFileReadingNoPatientsBesideAPatientFile) {
-  for (const char* count : {"", "abc", "0", " "}) {
-    SCOPED_TRACE(std::string("count file: \"") + count + "\"");
+// Where the count file disagrees with a patient file that was read whole
+// (a count write that failed, or a kill between the two renames), the
+// patient file is the truth: every patient is loaded, the message shows
+// once, and the next save writes both files right. A save is refused only
+// where a stored record was not read, and a next-record number far beyond
+// every record is damage.
+TEST_F(RegistryFaults, TheNextStartAfterAFault) {
+  enum Action { kAdd, kDelete };
+  struct Sequence {
+    const char* what;
+    std::function<void(Registry&)> fault;  // leaves the files as the fault did
+    const char* start_message;
+    const char* found;  // a code the lookup takes at once, its chart number "C" + the last two digits
+    Action action;      // kAdd: the patient 0040; kDelete: the one found
+    const char* message;
+    std::optional<std::vector<Patient>> after;  // nullopt: every file as the fault left it
+  };
+  const Patient p10{.code = "0010", .chart_no = "C10", .record_no = 0};
+  const Patient p20{.code = "0020", .chart_no = "C20", .record_no = 1};
+  const Patient p30{.code = "0030", .chart_no = "C30", .record_no = 2};
+  const std::string blanks(8, ' ');
+  auto numbered = [](int n) {
+    std::vector<Patient> ps;
+    for (int i = 0; i < n; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%04d", i);
+      ps.push_back({.code = code, .chart_no = "C" + std::string(code + 2), .record_no = i});
+    }
+    return ps;
+  };
+  // Two patients stored, then one file written over.
+  auto beside_two = [p10, p20](const char* name, const char* text) {
+    return [=](Registry& r) {
+      r.store({p10, p20}, 2);
+      r.dir.write(name, text);
+    };
+  };
+  // The message row as message() reads it: from column 1, nothing when empty.
+  auto row = [](const char* text) { return *text ? std::string(" ") + text : std::string(); };
+  const char* index_msg = "患者インデックスファイルが異常です";
+  const char* refused = "患者データが読めないため登録・削除は出来ません";
+  const Sequence cases[] = {
+      {"the count write after an addition failed",
+       [&](Registry& r) {
+         r.store({p10, p20}, 2);
+         ASSERT_TRUE(r.start(quiet({"open:VESKO061.dat:2"})));
+         ASSERT_TRUE(r.code("0030") && r.key(Key::Esc) && r.type("C30") && r.key(Key::F1));
+         r.run.reset();
+         ASSERT_EQ(r.file("VESKO061.dat"), "2");
+         ASSERT_EQ(r.file("VESKO060.dat")->size(), 3 * sizeof(PatientRecord));
+       },
+       index_msg, "0030", kAdd, "",
+       std::vector<Patient>{p10, p20, {.code = "0030", .chart_no = "C30     ", .record_no = 2},
+                            {.code = "0040", .chart_no = blanks, .record_no = 3}}},
+      {"the count write after a deletion failed",
+       [&](Registry& r) {
+         r.store({p10, p20, p30}, 3);
+         ASSERT_TRUE(r.start(quiet({"open:VESKO061.dat:2"})));
+         ASSERT_TRUE(r.code("0020") && r.key(Key::F3) && r.enter("Y"));
+         r.run.reset();
+         ASSERT_EQ(r.file("VESKO061.dat"), "3");
+         ASSERT_EQ(r.file("VESKO060.dat")->size(), 2 * sizeof(PatientRecord));
+       },
+       index_msg, "0030", kAdd, "",
+       std::vector<Patient>{p10, p30, {.code = "0040", .chart_no = blanks, .record_no = 3}}},
+      {"the first count write failed",
+       [&](Registry& r) {
+         ASSERT_TRUE(r.start(quiet({"open:VESKO061.dat:2"})));
+         ASSERT_TRUE(r.code("0010") && r.type("C10") && r.key(Key::F1));
+         r.run.reset();
+         ASSERT_FALSE(r.file("VESKO061.dat"));
+         ASSERT_EQ(r.file("VESKO060.dat")->size(), sizeof(PatientRecord));
+       },
+       index_msg, "0010", kAdd, "",
+       std::vector<Patient>{{.code = "0010", .chart_no = "C10     ", .record_no = 0},
+                            {.code = "0040", .chart_no = blanks, .record_no = 1}}},
+      {"an empty count file", beside_two("VESKO061.dat", ""), index_msg, "0020", kAdd, "",
+       std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
+      {"a count of no digits", beside_two("VESKO061.dat", "abc"), index_msg, "0020", kAdd, "",
+       std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
+      {"a count of 0", beside_two("VESKO061.dat", "0"), index_msg, "0020", kAdd, "",
+       std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
+      {"a count of 1", beside_two("VESKO061.dat", "1"), index_msg, "0020", kAdd, "",
+       std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
+      {"a count of 101 beside 100 patients",
+       [&](Registry& r) {
+         r.store(numbered(100), 100);
+         r.dir.write("VESKO061.dat", "101");
+       },
+       index_msg, "0099", kDelete, "", numbered(99)},
+      // Refused: a stored record was not read.
+      {"a partial last record",
+       [&](Registry& r) {
+         r.store({p10, p20}, 2);
+         r.dir.write("VESKO060.dat", *r.file("VESKO060.dat") + std::string(100, 'x'));
+       },
+       "患者マスターファイルが異常です", "0020", kAdd, refused, std::nullopt},
+      {"more than 100 patients", [&](Registry& r) { r.store(numbered(101), 101); },
+       "患者マスターファイルが異常です", "0099", kDelete, refused, std::nullopt},
+      // Refused: a next-record number far beyond the file and every record.
+      {"a next number 2 GiB into the measurement file", beside_two("VESKO081.dat", "404726"), "",
+       "0020", kAdd, "ＤＵＺインデックスが異常です", std::nullopt},
+      {"a next number 102 records beyond the file", beside_two("VESKO081.dat", "104"), "", "0020",
+       kAdd, "ＤＵＺインデックスが異常です", std::nullopt},
+  };
+  for (const Sequence& c : cases) {
+    SCOPED_TRACE(c.what);
     Registry r;
     r.masters();
-    r.store({{.code = "P001", .name = "一", .record_no = 0}, {.code = "P003", .name = "三", .record_no = 1}}, 2);
-    r.dir.write("VESKO061.dat", count);
+    c.fault(r);
+    if (HasFatalFailure()) return;
     const auto before = r.all_files();
     ASSERT_TRUE(r.start());
-    EXPECT_EQ(r.message(), " 患者インデックスファイルが異常です");
-    ASSERT_TRUE(r.code("P002") && r.type("K2") && r.key(Key::F1));
-    EXPECT_EQ(r.message(), " 患者データが読めないため登録・削除は出来ません");
-    EXPECT_TRUE(r.all_files() == before);
+    EXPECT_EQ(r.message(), row(c.start_message));
+    ASSERT_TRUE(r.code(c.found));
+    EXPECT_EQ(r.field(3), std::string("C") + (c.found + 2));  // found, no pick list
+    if (c.action == kAdd) {
+      ASSERT_TRUE(r.key(Key::Up) && r.key(Key::HomeClr));
+      ASSERT_TRUE(r.code("0040") && r.key(Key::Esc) && r.key(Key::F1));
+    } else {
+      ASSERT_TRUE(r.key(Key::F3));
+      if (c.after) {
+        ASSERT_TRUE(r.enter("Y"));  // a refused deletion asks nothing
+      }
+    }
+    EXPECT_EQ(r.message(), row(c.message));
+    if (!c.after) {
+      // The measurement file by its size first: a record written gigabytes
+      // into it is not read back.
+      ASSERT_EQ(std::filesystem::file_size(r.dir.file("VESKO080.dat")), before[2]->size());
+      EXPECT_TRUE(r.all_files() == before);
+      continue;
+    }
+    std::vector<PatientRecord> want;
+    for (const Patient& p : *c.after) want.push_back(record_of(p));
+    EXPECT_EQ(r.file("VESKO060.dat"), bytes_of(want));
+    EXPECT_EQ(r.file("VESKO061.dat"), std::to_string(want.size()));
+    if (c.action == kAdd) {
+      const int32_t added = c.after->back().record_no;
+      EXPECT_EQ(r.file("VESKO081.dat"), std::to_string(added + 1));
+      EXPECT_EQ(r.file("VESKO080.dat")->substr(size_t(added) * kRec, 6), std::string("0040\0\0", 6));
+    }
   }
 }
 
@@ -250,6 +364,7 @@ TEST_F(RegistryFaults, RecordNumbersAreNeverHandedOutTwice) {
       {"-4", 7, 7},
       {"2", 9, 9},
       {"12", 5, 12},  // beyond the end of the file: the gap is left as it is
+      {"107", 5, 107},  // 101 beyond the highest stored record: still a number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
