@@ -22,6 +22,7 @@
 
 #include "pc98/charset.h"
 #include "pc98/dos.h"
+#include "host/first_program.h"
 #include "host/machine_setup.h"
 
 extern char** environ;
@@ -218,6 +219,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
     ::close(log_fd);
     return nullptr;
   }
+  prepare_first_program(st, program);
 
   {
     std::string head = "--- pc98: " + program + " in " + s->data_dir_ + "\n";

@@ -132,6 +132,13 @@ void get_vector(uint8_t n, uint16_t* seg, uint16_t* off);
 // FaultState::fail_alloc itself.)
 bool add_fault(MachineState& state, const std::string& rule, std::string* error);
 
+// Lends the run a read-only file (MachineState::lent): opening NAME for
+// reading, by stream or handle, reads these bytes instead of the current
+// directory's file; opening it to write reaches the current directory.
+// False (and nothing changed) for a name that is no plain name of at most
+// 15 bytes, or more than kLentFileBytes bytes.
+bool lend_file(MachineState& state, const char* name, const void* data, size_t size);
+
 // --- Processes. Programs are found by name, letter case ignored, in the
 // suite's program folder and then in the absolute folders of PATH; never in
 // the current (data) directory, where DOS looked first.

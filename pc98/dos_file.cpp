@@ -2,6 +2,7 @@
 // with the MS-DOS name rules, the APPEND path, the printer device and the
 // whole-file rewrite that never leaves half a file behind.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +144,35 @@ int open_printer(const std::string& name, const Mode& m, File** out) {
   return kOk;
 }
 
+// The file the host lent the run under this name, or nullptr.
+const LentFile* lent_file(const std::string& name) {
+  Machine* m = current();
+  if (!m) return nullptr;
+  const LentFile& lent = m->state().lent;
+  const std::string lent_name(lent.name, strnlen(lent.name, sizeof lent.name));
+  return !lent_name.empty() && fold_name(lent_name) == fold_name(name) ? &lent : nullptr;
+}
+
+// The lent bytes as a file in memory, which the stream and handle services
+// then read like any other; -errno when it cannot be made. Not a file of the
+// host's, so it is made without the file-access boundary.
+int open_lent(const LentFile& lent) {
+  const int fd = memfd_create("lent", MFD_CLOEXEC);
+  if (fd < 0) return -errno;
+  const size_t size = std::min<size_t>(lent.size, sizeof lent.data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t r = ::write(fd, lent.data + done, size - done);
+    if (r <= 0) break;
+    done += size_t(r);
+  }
+  if (done < size || ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -EIO;
+  }
+  return fd;
+}
+
 int open_file(const char* cname, const Mode& m, File** out) {
   *out = nullptr;
   if (!cname) return fail(kPathNotFound);
@@ -153,8 +183,9 @@ int open_file(const char* cname, const Mode& m, File** out) {
   if (fault_hit("open", name)) return fail(kAccessDenied);
 
   FileAccess& fa = file_access();
+  const LentFile* lent = m.write ? nullptr : lent_file(name);
   std::string found;
-  const bool exists = find_in_dir(".", name, &found);
+  const bool exists = !lent && find_in_dir(".", name, &found);
   // A directory, a pipe or a device under the name is no data file (and
   // opening a pipe would hang the program).
   if (exists && fa.regular_file(found, false) != 0) return fail(kAccessDenied);
@@ -163,7 +194,9 @@ int open_file(const char* cname, const Mode& m, File** out) {
   f->can_read = m.read;
   f->can_write = m.write;
   int fd;
-  if (m.rewrite) {
+  if (lent) {
+    fd = open_lent(*lent);
+  } else if (m.rewrite) {
     f->target = exists ? found : fold_name(name);
     if (exists) {
       // A file that could not be written in place is not replaced either.
@@ -401,6 +434,18 @@ int new_handle(File* f, uint16_t* h) {
 }  // namespace
 
 void register_printer(const PrinterDevice& dev) { printer_device() = dev; }
+
+bool lend_file(MachineState& state, const char* name, const void* data, size_t size) {
+  LentFile& lent = state.lent;
+  if (!name || !is_plain_name(name) || std::strlen(name) >= sizeof lent.name ||
+      size > sizeof lent.data)
+    return false;
+  std::memset(&lent, 0, sizeof lent);
+  std::memcpy(lent.name, name, std::strlen(name));
+  if (size > 0) std::memcpy(lent.data, data, size);
+  lent.size = uint32_t(size);
+  return true;
+}
 
 namespace detail {
 void close_all_files() {

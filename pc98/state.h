@@ -12,7 +12,7 @@ namespace pc98 {
 
 // Bumped whenever the layout below changes: a state file of another version
 // or size is refused, never misread.
-inline constexpr uint32_t kStateVersion = 2;
+inline constexpr uint32_t kStateVersion = 3;
 inline constexpr char kStateMagic[8] = {'P', 'C', '9', '8', 'V', 'S', 'K', 0};
 
 // Real-mode address space (1 MiB). Page 0 (interrupt vectors, BIOS data) and
@@ -133,6 +133,18 @@ struct Paths {
   char log_path[512];   // standard error of every program of the run
 };
 
+// A file the host lends the run: a program that opens `name` (letter case
+// ignored) for reading reads these bytes, whatever the current directory
+// holds; nothing of it is ever on disk. For a run that does not start with
+// the suite's start program, the host keeps here the key definitions it
+// replaced.
+inline constexpr int kLentFileBytes = 1024;
+struct LentFile {
+  char name[16];  // "" = none
+  uint32_t size;
+  uint8_t data[kLentFileBytes];
+};
+
 struct alignas(4096) MachineState {
   StateHeader header;
   std::atomic<uint32_t> generation;  // bumped on every change the frontends may show
@@ -146,6 +158,7 @@ struct alignas(4096) MachineState {
   GraphicsState gfx;
   PrinterState printer;
   Paths paths;
+  LentFile lent;
   alignas(4096) uint8_t mem[kMemSize];  // the real-mode address space image
 };
 

@@ -1,7 +1,9 @@
 // The key-definition save file VESKO001.dat and the codes the 31 special
-// keys send after FFh during a run; shared by the start and closing programs.
+// keys send after FFh during a run; shared by the start and closing programs
+// and by the host, which gives a run that starts without loader the same.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +30,9 @@ inline constexpr uint8_t key_codes[pc98::kKeyCount + 1] = {
     0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,  // ROLL UP .. HELP
     0x40,                                                        // SHIFT+HOME/CLR
 };
+
+// The definition key k has during the run: FFh, its code, NUL.
+inline constexpr std::array<uint8_t, 3> run_definition(int k) { return {0xFF, key_codes[k], 0x00}; }
 
 // The key-definition service (interrupt DCh) works on a buffer in the
 // program's data segment.

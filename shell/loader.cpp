@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
     print(1, kMessageRow, pc98::sj("基本マスターファイルに書けません"), 40);
   }
 
-  for (int k = 1; k <= pc98::kKeyCount; ++k) {
-    const uint8_t def[] = {0xFF, shell::key_codes[k], 0x00};
-    shell::set_key(k, def);
-  }
+  for (int k = 1; k <= pc98::kKeyCount; ++k) shell::set_key(k, shell::run_definition(k).data());
 
   dos::exec("vesko000", {});
   return 1;  // the menu could not be started

@@ -307,6 +307,34 @@ TEST_F(DosFileTest, ReadOnlyOpensFallBackToTheInstallationFolder) {
   EXPECT_TRUE(fs::exists(data_ / "VESKO060.SCR"));
 }
 
+// A file the host lends the run is read in place of the data directory's
+// file of that name, by stream and by handle; what writes reaches the data
+// directory, and the lent bytes never land there.
+TEST_F(DosFileTest, LentFileIsReadInPlaceOfTheDataDirectorysOwn) {
+  const std::string lent("lent\0bytes", 10);
+  ASSERT_TRUE(dos::lend_file(state(), "vesko001.dat", lent.data(), lent.size()));
+  EXPECT_EQ(load("VESKO001.dat"), lent);
+  EXPECT_TRUE(entries().empty());
+  put(data_ / "Vesko001.Dat", "operator's");
+  EXPECT_EQ(load("vesko001.dat", "r"), lent);
+  uint16_t h = 0;
+  ASSERT_EQ(dos::open_handle("vesko001.dat", 0, &h), dos::kOk);
+  dos::close_handle(h);
+  EXPECT_EQ(load("vesko001.dat", "rb+"), "operator's");
+  EXPECT_EQ(save("vesko001.dat", "new"), 0);
+  EXPECT_EQ(get(data_ / "Vesko001.Dat"), "new");
+  EXPECT_EQ(load("vesko001.dat"), lent);
+  EXPECT_EQ(load("vesko002.dat"), "(none)");
+  // Only a plain name and what the machine can hold are lent; a refusal
+  // leaves the lent file as it was.
+  EXPECT_FALSE(dos::lend_file(state(), "../x.dat", "x", 1));
+  const std::string big(sizeof state().lent.data + 1, 'x');
+  EXPECT_FALSE(dos::lend_file(state(), "big.dat", big.data(), big.size()));
+  EXPECT_EQ(load("vesko001.dat"), lent);
+  fault("open:vesko001.dat");
+  EXPECT_EQ(load("vesko001.dat"), "(none)");
+}
+
 TEST_F(DosFileTest, FaultRulesCountFromTheNthTime) {
   put(data_ / "VESKO080.DAT", "abcdef");
   fault("read:vesko080.dat:2");

@@ -224,6 +224,85 @@ TEST_F(ShellRun, ClosingWithDamagedSlotCutWithinIt) {
   EXPECT_EQ(run_->key_definition(4), default_definitions()[4]);
 }
 
+// --- A program started on its own ------------------------------------------
+
+// The definitions as the report lists them: hex, the bytes up to the NUL.
+std::string report_definitions(const std::vector<std::string>& defs) {
+  static const char* d = "0123456789abcdef";
+  std::string o = "\"key_definitions\": [";
+  for (int k = 1; k <= 31; ++k) {
+    o += k > 1 ? ", \"" : "\"";
+    for (char c : defs[size_t(k)]) o += {d[uint8_t(c) >> 4], d[uint8_t(c) & 15]};
+    o += '"';
+  }
+  return o + "]";
+}
+
+struct AloneCase {
+  const char* program;    // the first program of the run
+  const char* before;     // keys before f-5 leaves it
+  bool operator_file;     // the data directory holds a VESKO001.dat of its own
+};
+
+void PrintTo(const AloneCase& c, std::ostream* os) {
+  *os << c.program << (c.operator_file ? " with VESKO001.dat" : "");
+}
+
+class Alone : public ShellRun, public ::testing::WithParamInterface<AloneCase> {};
+
+// A program other than loader as the first of a run has the keys of a run
+// from loader: f-5 leads to the menu and f-5 there ends the run, with the
+// machine's own definitions back. VESKO001.dat of the data directory is
+// neither written nor read: one that a twice-started loader left (the run's
+// FFh + code strings) stays as it is and gives the keys nothing.
+TEST_P(Alone, FunctionKeysLeadThroughTheMenuOutOfTheRun) {
+  const AloneCase& c = GetParam();
+  std::string operator_keys(528, '\0');
+  for (int k = 1; k <= 31; ++k) operator_keys.replace(size_t(k) * 16, 2, redefined(k));
+  if (c.operator_file) write_file(dir_, "VESKO001.dat", operator_keys);
+
+  std::string err;
+  run_ = Session::start(c.program, {}, dir_.path(), {}, &err);
+  ASSERT_TRUE(run_) << err;
+  ASSERT_EQ(run_->wait_idle(), Wait::Idle);
+  EXPECT_TRUE(same_name(run_->waiting_program(), c.program)) << run_->waiting_program();
+  for (int k = 1; k <= 31; ++k) EXPECT_EQ(run_->key_definition(k), redefined(k)) << "key " << k;
+  EXPECT_FALSE(run_->function_key_line());
+  if (!same_name(c.program, "vesko000")) {
+    ASSERT_TRUE(run_->play(c.before));
+    ASSERT_TRUE(run_->key(Key::F5));
+    ASSERT_EQ(run_->wait_idle(), Wait::Idle);
+    ASSERT_TRUE(at_menu()) << run_->waiting_program();
+  }
+  const uint32_t bells = run_->bells();
+  ASSERT_TRUE(run_->key(Key::F5));
+  EXPECT_EQ(run_->wait_end(), 0);
+
+  const std::vector<std::string> before = default_definitions();
+  for (int k = 1; k <= 31; ++k) EXPECT_EQ(run_->key_definition(k), before[k]) << "key " << k;
+  EXPECT_NE(run_->report_json().find(report_definitions(before)), std::string::npos)
+      << run_->report_json();
+  EXPECT_TRUE(run_->function_key_line());
+  EXPECT_EQ(run_->line_mode(), 25);
+  EXPECT_EQ(run_->bells(), bells);
+  EXPECT_EQ(run_->row(18), "");
+  if (c.operator_file)
+    EXPECT_EQ(read_file(dir_, "VESKO001.dat"), operator_keys);
+  else
+    EXPECT_FALSE(find_file(dir_, "VESKO001.dat"));
+}
+
+const AloneCase kAlone[] = {
+    {"VESKO060", "", false},
+    {"VESKO010", "{RET}{idle}", false},  // RETURN takes its message on a new basic master
+    {"VESKO000", "", false},
+    {"VESKO060", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Alone, ::testing::ValuesIn(kAlone), [](const auto& info) {
+  return std::string(info.param.program) + (info.param.operator_file ? "WithSaveFile" : "");
+});
+
 // --- Menu numbers --------------------------------------------------------------
 
 struct MenuCase {
