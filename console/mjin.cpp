@@ -57,6 +57,9 @@ Editor ed;
 bool g_insert = false;
 
 bool is_lead_byte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE); }
+// 01h-1Fh and 7Fh: no text. NUL is not among them: SHIFT+f-1 types it, and
+// it is given back as a blank.
+bool is_control_byte(uint8_t b) { return (b >= 0x01 && b <= 0x1F) || b == 0x7F; }
 
 void out(uint8_t b) { pc98::con_out(b); }
 
@@ -387,7 +390,10 @@ int mjin(int column, int row, char* text, int len, int front_end, uint16_t key_m
       case 0x0D: special_key(kKeyReturn); break;
       case 0x09: special_key(kKeyTab); break;
       case 0x1B: special_key(kKeyEsc); break;
-      default: type_byte(b); break;
+      default:
+        // CTRL with a letter types no character.
+        if (!is_control_byte(b)) type_byte(b);
+        break;
     }
   }
 

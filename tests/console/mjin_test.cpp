@@ -134,6 +134,11 @@ const Case kCases[] = {
     {"LeadThenCursorMove", "wxyz", 4, 0, false, "\x82" + RIGHT + RET, 0, " xyz"},
     {"LeadThenF1", "", 4, 0x8000, false, "a\x82" + F(1), 'e', "a   "},
     {"CallersTextCutInsideDoubleByte", "abc\x82\xa0", 4, 0, false, RET, 0, "abc "},
+    // Control bytes typed (CTRL with a letter) are no characters: ignored,
+    // in either mode, and around a double-byte character too.
+    {"ControlBytesTypedIgnored", "", 6, 0, false, "AB\x0c\x07\x0a" "C\x01\x1f\x7f" "D" + RET, 0, "ABCD  "},
+    {"ControlBytesIgnoredInInsertMode", "xy", 4, 0, true, "\x0c" "a\x0a" + RET, 0, "axy "},
+    {"ControlByteBeforeDoubleByteIgnored", "", 4, 0, false, "\x0b" + A_ + "\x1a" "b" + RET, 0, A_ + "b "},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -255,6 +260,28 @@ TEST_F(MjinTest, FieldCellsAfterEdit) {
     mjinl::set_insert_mode(c.insert);
     edit(c.initial, 4, 0, c.keys + RET);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(cell(10 + i, 5), c.cells[size_t(i)]) << c.keys << " cell " << i;
+  }
+}
+
+// Every control byte that is no key of the editor (01h-1Fh but BS, TAB,
+// RETURN and ESC, and 7Fh), typed: nothing lands in the field, nothing
+// reaches the console (no bell, no cursor move), the field shows as before.
+TEST_F(MjinTest, TypedControlBytesLeaveNoTrace) {
+  std::vector<uint8_t> controls = {0x7F};
+  for (uint8_t b = 0x01; b <= 0x1F; ++b)
+    if (b != 0x08 && b != 0x09 && b != 0x0D && b != 0x1B) controls.push_back(b);
+  for (uint8_t b : controls) {
+    set_cell(10, 6, 'Q', 0xE1);
+    const uint32_t bells = pc98::st().bells;
+    Edit e = edit("", 4, 0, "A" + std::string(1, char(b)) + "B" + RET);
+    EXPECT_EQ(e.buf, "AB  ") << std::hex << int(b);
+    EXPECT_EQ(pc98::st().bells, bells) << std::hex << int(b);
+    EXPECT_EQ(cell(10, 5), 'A') << std::hex << int(b);
+    EXPECT_EQ(cell(11, 5), 'B') << std::hex << int(b);
+    EXPECT_EQ(cell(12, 5), ' ') << std::hex << int(b);
+    EXPECT_EQ(cell(10, 6), 'Q') << std::hex << int(b);
+    EXPECT_EQ(pc98::st().con.col, 12) << std::hex << int(b);
+    EXPECT_EQ(pc98::st().con.row, 5) << std::hex << int(b);
   }
 }
 

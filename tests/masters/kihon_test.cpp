@@ -94,6 +94,18 @@ TEST_F(Kihon, SaveWritesBothFilesAndGoesBackToTheMenu) {
   EXPECT_EQ(cells(27, 9, 1), "2");
 }
 
+// CTRL+L typed into the facility name is no character: the name is saved
+// without it, so no form feed reaches the file (and from there the printer).
+TEST_F(Kihon, ControlByteTypedIntoANameIsNotSaved) {
+  open_editor();
+  ASSERT_TRUE(keys("0" + RET));
+  ASSERT_TRUE(keys("AB\x0c" "CD" + RET));
+  EXPECT_EQ(cells(27, 5, 6), "ABCD  ");
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(waiting(), "VESKO000");
+  EXPECT_EQ(get("VESKO010.dat").substr(0, 42), "ABCD" + std::string(36, ' ') + std::string(2, '\0'));
+}
+
 TEST_F(Kihon, EditedNamesAreStoredBlankFilled) {
   stored("Old", "Me", '1');
   open_editor();
