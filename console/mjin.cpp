@@ -82,10 +82,29 @@ void cursor_to(int column, int row) {
   out(uint8_t(column + 0x20));
 }
 
+// One byte of the field, at cell i of the field. A control byte stored in
+// the text (a damaged or foreign file) would make the console ring, move or
+// start an escape sequence: a blank takes its cell through the console, in
+// the field's colour, and the cell then gets the byte's own code, as print
+// shows it.
+void show_byte(int i) {
+  const uint8_t b = ed.text_buf[i];
+  if (!is_control_byte(b)) {
+    out(b);
+    return;
+  }
+  out(' ');
+  const uint32_t cell = uint32_t(ed.row) * 80 + uint32_t(ed.column + i);
+  if (cell < 25 * 80) {
+    pc98::mem().ww(pc98::kTextCharSeg, uint16_t(cell * 2), b);
+    pc98::touch();
+  }
+}
+
 void redraw() {
   cursor_to(ed.column, ed.row);
   con_send("\x1b[33m");
-  for (int i = 0; i < ed.len; ++i) out(ed.text_buf[i]);
+  for (int i = 0; i < ed.len; ++i) show_byte(i);
   cursor_to(ed.column + ed.cursor, ed.row);
 }
 

@@ -285,6 +285,34 @@ TEST_F(MjinTest, TypedControlBytesLeaveNoTrace) {
   }
 }
 
+// A control byte stored in the caller's text (a damaged or foreign file):
+// every redraw shows it as one cell holding the byte, as print shows it,
+// and the console never acts on it (no bell, no line feed, no carriage
+// return, no step back, no escape sequence eating the next bytes). The
+// text comes back as it was.
+TEST_F(MjinTest, StoredControlBytesShowAsOneCell) {
+  const uint8_t stored[] = {0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x01, 0x0C, 0x1F, 0x7F};
+  for (uint8_t b : stored) {
+    for (const std::string& k : {RET, RIGHT + RIGHT + LEFT + RET, INS + "x" + INS + RET}) {
+      for (int c = 0; c < 80; ++c) set_cell(c, 6, 'Q', 0xE1);
+      const uint32_t bells = pc98::st().bells;
+      const std::string initial = std::string("A") + char(b) + "BC";
+      Edit e = edit(initial, 5, 0, k);
+      const bool typed = k.find('x') != std::string::npos;
+      EXPECT_EQ(e.buf, (typed ? "x" : "") + initial + (typed ? "" : " ")) << std::hex << int(b);
+      EXPECT_EQ(pc98::st().bells, bells) << std::hex << int(b);
+      const int at = typed ? 11 : 10;
+      EXPECT_EQ(cell(at, 5), 'A') << std::hex << int(b);
+      EXPECT_EQ(cell(at + 1, 5), b) << std::hex << int(b);
+      EXPECT_EQ(attr(at + 1, 5), 0xC1) << std::hex << int(b);
+      EXPECT_EQ(cell(at + 2, 5), 'B') << std::hex << int(b);
+      EXPECT_EQ(cell(at + 3, 5), 'C') << std::hex << int(b);
+      for (int c = 0; c < 80; ++c) ASSERT_EQ(cell(c, 6), 'Q') << std::hex << int(b) << " column " << c;
+      EXPECT_EQ(pc98::st().con.row, 5) << std::hex << int(b);
+    }
+  }
+}
+
 // Where the console cursor stands when the edit ends (field of 4 at column
 // 10): on the cell of the edit position; after the field once a double-byte
 // character has filled its last two cells in overwrite mode, on its trail
