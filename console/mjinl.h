@@ -97,7 +97,8 @@ inline constexpr int kMessageRow = 18;
 uint16_t zen_to_han(uint16_t sjis);
 
 // Rewrites a code (at most 8 bytes, buffer of at least 9) as 4 half-width
-// characters, blank-padded, NUL at index 4.
+// characters, blank-padded, NUL at index 4. It never holds a lead byte
+// without a trail byte after it: the code is cut before such a byte.
 void henkan(char* text);
 // Rings the console bell n times (through standard output).
 void beep(int n);
