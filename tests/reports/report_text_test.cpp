@@ -23,6 +23,13 @@ TEST(ReportText, CutKeepsWholeCharacters) {
       {"\xd4\xcf\xc0\xde\xca\xc5\xba\xb1\xb2\xb3\xb4", 12, "\xd4\xcf\xc0\xde\xca\xc5\xba\xb1\xb2\xb3\xb4"},
       {"ABC", 14, "ABC"},
       {"", 14, ""},
+      // A lead byte right before the text's NUL has no trail: left out.
+      {"AB\x83", 14, "AB"},
+      {"\x83", 14, ""},
+      {"\x88\xea" "A\x83", 14, "\x88\xea" "A"},
+      // Within the cut, the same: a lead byte as the last byte of a full
+      // field.
+      {"ABCDEFGHIJKLMNO\x83", 16, "ABCDEFGHIJKLMNO"},
   };
   for (const Case& c : cases) {
     char field[16] = {};
