@@ -1,5 +1,9 @@
-// Routines every program shares: the code normaliser, the bell, the screen
-// save and restore, the window and message-row clears and the messages.
+// Routines every program shares: the code normaliser, the number a text
+// begins with, the bell, the screen save and restore, the window and
+// message-row clears and the messages.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +72,17 @@ void henkan(char* text) {
     break;
   }
   text[4] = 0;
+}
+
+int leading_number(const char* text, size_t n) {
+  size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    v = std::min<int64_t>(v * 10 + (text[i] - '0'), int64_t(INT_MAX) + 1);
+  return int(std::clamp<int64_t>(negative ? -v : v, INT_MIN, INT_MAX));
 }
 
 void beep(int n) {

@@ -49,8 +49,9 @@ FieldText<W + 1> cut_text(const char (&field)[W], size_t n) {
   return FieldText<W + 1>(field, W, n);
 }
 
-// The decimal value of a text field: leading blanks skipped, a sign, digits
-// up to the first other character; a blank or empty field gives 0.
+// The decimal value of a text field: leading blanks (and nothing else)
+// skipped, a sign, digits up to the first other character; a blank or empty
+// field gives 0.
 int decimal_value(const char* field, size_t width);
 
 }  // namespace reports

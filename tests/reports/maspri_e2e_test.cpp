@@ -171,6 +171,13 @@ TEST_F(MasterPrinterTest, NameEndingInALoneLeadByte) {
   EXPECT_NE(list.find(printed("【            AB】 男性")), std::string::npos) << list;
 }
 
+// An in/outpatient field that starts with a line feed (0A 31): only blanks
+// lead in a number, so the field reads 0 and prints four blanks.
+TEST_F(MasterPrinterTest, InOutStartingWithALineFeed) {
+  const std::string list = damaged_list([](records::PatientRecord& r) { std::memcpy(r.inout, "\n1", 2); });
+  EXPECT_NE(list.find(printed("発病月日:93/12/01       入院月日:94/01/05\n")), std::string::npos) << list;
+}
+
 // The first start: no count file and no measurement file. The message, an
 // empty VESKO080.dat afterwards, and a patient list without patients.
 TEST_F(MasterPrinterTest, FirstStartCreatesTheEmptyMeasurementFile) {

@@ -47,6 +47,10 @@ TEST(ReportText, DecimalValueOfAField) {
   EXPECT_EQ(reports::decimal_value(" ", 2), 0);
   EXPECT_EQ(reports::decimal_value("", 2), 0);
   EXPECT_EQ(reports::decimal_value("x", 2), 0);
+  // Only blanks lead in: a damaged field that starts with another control
+  // byte reads 0 (the blank entry of a label table).
+  for (const char* damaged : {"\n1", "\t1", "\v1", "\f1", "\r1"})
+    EXPECT_EQ(reports::decimal_value(damaged, 2), 0) << int(damaged[0]);
   // Only the field's own bytes are read.
   char f[2] = {'1', '2'};
   EXPECT_EQ(reports::decimal_value(f, 1), 1);
