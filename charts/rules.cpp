@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/input_loop.h"
+#include "console/mjinl.h"
 #include "pc98/charset.h"
 #include "records/loaders.h"
 #include "records/measurement_file.h"
@@ -69,12 +69,7 @@ void fill_pair(BalanceRow& row, int k, int j, bool relative) {
 
 }  // namespace
 
-int text_number(const char* text, size_t n) {
-  char buf[64] = {};
-  if (n >= sizeof buf) n = sizeof buf - 1;
-  std::memcpy(buf, text, strnlen(text, n));
-  return mjinl::leading_number(buf);
-}
+int text_number(const char* text, size_t n) { return mjinl::leading_number(text, n); }
 
 int group_of(const JointMotionRecord& r) { return text_number(&r.group_code, 2); }
 int kind_of(const JointMotionRecord& r) { return text_number(&r.kind_code, 2); }

@@ -1,6 +1,5 @@
 // The next-field choice and the nearest-field moves over a field table, and
 // the small text steps of the loop: all of it works on plain data only.
-#include <climits>
 #include <cstdlib>
 
 #include "console/input_loop.h"
@@ -31,13 +30,6 @@ void blank_fill(char* text, int len) {
   int j = 0;
   while (j < len && text[j] != 0) ++j;
   for (; j < len; ++j) text[j] = ' ';
-}
-
-int leading_number(const char* text) {
-  long n = std::strtol(text, nullptr, 10);
-  if (n > INT_MAX) return INT_MAX;
-  if (n < INT_MIN) return INT_MIN;
-  return int(n);
 }
 
 int ue_ya(FieldTable t, int i) {

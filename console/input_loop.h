@@ -100,10 +100,6 @@ int nyuryoku(FieldTable t, const LoopHooks& hooks, int start = 0);
 // The step of the loop that blanks a text from its first NUL up to len - 1.
 void blank_fill(char* text, int len);
 
-// The number a text begins with (blanks skipped, a sign, digits; 0 when
-// there is none), as the programs read a digit typed into a field.
-int leading_number(const char* text);
-
 // --- Front-end choice and the way back ------------------------------------
 
 // Reads the operator's front-end choice from VESKOkan.dat (the number its

@@ -57,6 +57,9 @@ Editor ed;
 bool g_insert = false;
 
 bool is_lead_byte(uint8_t b) { return (b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFE); }
+// 01h-1Fh and 7Fh: no text. NUL is not among them: SHIFT+f-1 types it, and
+// it is given back as a blank.
+bool is_control_byte(uint8_t b) { return (b >= 0x01 && b <= 0x1F) || b == 0x7F; }
 
 void out(uint8_t b) { pc98::con_out(b); }
 
@@ -79,10 +82,29 @@ void cursor_to(int column, int row) {
   out(uint8_t(column + 0x20));
 }
 
+// One byte of the field, at cell i of the field. A control byte stored in
+// the text (a damaged or foreign file) would make the console ring, move or
+// start an escape sequence: a blank takes its cell through the console, in
+// the field's colour, and the cell then gets the byte's own code, as print
+// shows it.
+void show_byte(int i) {
+  const uint8_t b = ed.text_buf[i];
+  if (!is_control_byte(b)) {
+    out(b);
+    return;
+  }
+  out(' ');
+  const uint32_t cell = uint32_t(ed.row) * 80 + uint32_t(ed.column + i);
+  if (cell < 25 * 80) {
+    pc98::mem().ww(pc98::kTextCharSeg, uint16_t(cell * 2), b);
+    pc98::touch();
+  }
+}
+
 void redraw() {
   cursor_to(ed.column, ed.row);
   con_send("\x1b[33m");
-  for (int i = 0; i < ed.len; ++i) out(ed.text_buf[i]);
+  for (int i = 0; i < ed.len; ++i) show_byte(i);
   cursor_to(ed.column + ed.cursor, ed.row);
 }
 
@@ -387,7 +409,10 @@ int mjin(int column, int row, char* text, int len, int front_end, uint16_t key_m
       case 0x0D: special_key(kKeyReturn); break;
       case 0x09: special_key(kKeyTab); break;
       case 0x1B: special_key(kKeyEsc); break;
-      default: type_byte(b); break;
+      default:
+        // CTRL with a letter types no character.
+        if (!is_control_byte(b)) type_byte(b);
+        break;
     }
   }
 

@@ -8,6 +8,7 @@
 // shape through the CRT service. Everything else is the same code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace mjinl {
@@ -97,8 +98,15 @@ inline constexpr int kMessageRow = 18;
 uint16_t zen_to_han(uint16_t sjis);
 
 // Rewrites a code (at most 8 bytes, buffer of at least 9) as 4 half-width
-// characters, blank-padded, NUL at index 4.
+// characters, blank-padded, NUL at index 4. It never holds a lead byte
+// without a trail byte after it: the code is cut before such a byte.
 void henkan(char* text);
+// The number a text begins with, read from at most n of its bytes (up to
+// its NUL): blanks (20h, nothing else) skipped, a sign, digits; 0 when there
+// is none; beyond the range of int, its nearest end. Every program reads a
+// number from a text this way: field texts, record fields, the count files
+// and the front-end choice.
+int leading_number(const char* text, size_t n = SIZE_MAX);
 // Rings the console bell n times (through standard output).
 void beep(int n);
 void taihi();    // both text planes into p and p2

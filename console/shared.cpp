@@ -1,9 +1,14 @@
-// Routines every program shares: the code normaliser, the bell, the screen
-// save and restore, the window and message-row clears and the messages.
+// Routines every program shares: the code normaliser, the number a text
+// begins with, the bell, the screen save and restore, the window and
+// message-row clears and the messages.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "console/mjinl.h"
+#include "pc98/charset.h"
 #include "pc98/dos.h"
 #include "pc98/machine.h"
 
@@ -29,6 +34,8 @@ void blank_cells(int row_from, int row_to, int col_from, int col_to, bool white)
   pc98::touch();
 }
 
+bool henkan_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || b >= 0xE0; }
+
 }  // namespace
 
 void henkan(char* text) {
@@ -40,7 +47,7 @@ void henkan(char* text) {
   int out = 0;
   for (int i = 0; i < 8 && copy[i] != 0; ++out) {
     uint8_t b = copy[i];
-    if ((b >= 0x81 && b <= 0x9F) || b >= 0xE0) {
+    if (henkan_lead(b)) {
       // A lead byte without its trail ends the code.
       if (copy[i + 1] == 0) break;
       text[out] = char(zen_to_han(uint16_t(b << 8 | copy[i + 1])) & 0xFF);
@@ -50,7 +57,32 @@ void henkan(char* text) {
       ++i;
     }
   }
+  // A character without a half-width form leaves its second byte, which
+  // may be a lead byte itself (字 gives 9Ah). Without a trail byte after it
+  // in the code, the screen and the printer would pair it with whatever
+  // comes next: the code is cut before it.
+  for (int i = 0; i < 4; ++i) {
+    const uint8_t b = uint8_t(text[i]);
+    if (!henkan_lead(b)) continue;
+    if (i + 1 < 4 && pc98::sjis_trail(uint8_t(text[i + 1]))) {
+      ++i;
+      continue;
+    }
+    std::memset(text + i, ' ', size_t(4 - i));
+    break;
+  }
   text[4] = 0;
+}
+
+int leading_number(const char* text, size_t n) {
+  size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t v = 0;
+  for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i)
+    v = std::min<int64_t>(v * 10 + (text[i] - '0'), int64_t(INT_MAX) + 1);
+  return int(std::clamp<int64_t>(negative ? -v : v, INT_MIN, INT_MAX));
 }
 
 void beep(int n) {

@@ -1,8 +1,6 @@
 #include "records/file_msg.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include "console/mjinl.h"
 #include "pc98/dos.h"
@@ -35,8 +33,7 @@ bool read_decimal_file(const char* name, int max_chars, int32_t* value, bool* no
   if (max_chars > int(sizeof text) - 1) max_chars = int(sizeof text) - 1;
   if (dos::fgets(text, max_chars + 1, fp) == nullptr) text[0] = 0;
   dos::fclose(fp);
-  long n = std::strtol(text, nullptr, 10);
-  *value = n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : int32_t(n);
+  *value = mjinl::leading_number(text);
   return true;
 }
 

@@ -14,7 +14,8 @@ const char* last_file_error();  // nullptr when none since the last clear
 void clear_file_error();
 
 // Opens `name` as text ("r") and reads at most `max_chars` characters as a
-// decimal number (blanks skipped, a sign, digits; 0 when there are none).
+// decimal number (mjinl::leading_number: blanks skipped, a sign, digits; 0
+// when there are none).
 // False when the file cannot be opened; `not_found` tells then whether it
 // does not exist at all (rather than refusing the open).
 bool read_decimal_file(const char* name, int max_chars, int32_t* value, bool* not_found = nullptr);

@@ -41,16 +41,7 @@ void value_text(int16_t v, char* cell) {
   }
 }
 
-int32_t cell_number(const char* cell) {
-  int i = 0;
-  while (i < kCellBytes && cell[i] == ' ') ++i;
-  bool negative = false;
-  if (i < kCellBytes && (cell[i] == '+' || cell[i] == '-')) negative = cell[i++] == '-';
-  int32_t n = 0;
-  for (int digits = 0; i < kCellBytes && cell[i] >= '0' && cell[i] <= '9'; ++i, ++digits)
-    if (digits < 9) n = n * 10 + (cell[i] - '0');
-  return negative ? -n : n;
-}
+int32_t cell_number(const char* cell) { return mjinl::leading_number(cell, kCellBytes); }
 
 int16_t text_value(const char* cell) {
   if (cell[3] == '*') return MISSING_VALUE;

@@ -12,13 +12,15 @@ namespace reports {
 
 // The length of the text in field (at most width bytes, up to its first
 // NUL) cut to at most n bytes without dividing a double-byte character: a
-// character whose second byte would fall behind the cut is left out whole.
+// character whose second byte would fall behind the cut is left out whole,
+// and so is a lead byte right before the NUL (a damaged text), which the
+// printer would pair with the next byte it gets.
 inline size_t cut_length(const char* field, size_t width, size_t n) {
   size_t limit = n < width ? n : width;
   size_t i = 0;
   while (i < limit && field[i] != 0) {
     size_t len = pc98::sjis_lead(uint8_t(field[i])) ? 2 : 1;
-    if (i + len > limit) break;
+    if (i + len > limit || (len == 2 && field[i + 1] == 0)) break;
     i += len;
   }
   return i;
@@ -47,8 +49,9 @@ FieldText<W + 1> cut_text(const char (&field)[W], size_t n) {
   return FieldText<W + 1>(field, W, n);
 }
 
-// The decimal value of a text field: leading blanks skipped, a sign, digits
-// up to the first other character; a blank or empty field gives 0.
+// The decimal value of a text field: leading blanks (and nothing else)
+// skipped, a sign, digits up to the first other character; a blank or empty
+// field gives 0.
 int decimal_value(const char* field, size_t width);
 
 }  // namespace reports

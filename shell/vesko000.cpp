@@ -1,8 +1,6 @@
 // VESKO000: the menu. Draws its form, reads a menu number from one
 // two-character field and hands over to the program of that number; f-5
 // ends the run through the closing program.
-#include <cstdlib>
-
 #include "console/mjinl.h"
 #include "pc98/dos.h"
 #include "pc98/glib.h"
@@ -26,17 +24,13 @@ constexpr const char* kPrograms[] = {
 
 char number_field[kFieldLen + 1] = "";
 
-// The decimal number the text begins with (blanks skipped, a sign, digits;
-// 0 when there is none).
-long menu_number(const char* text) { return std::strtol(text, nullptr, 10); }
-
 void nyuryoku() {
   for (;;) {
     int code = mjin(kFieldColumn, kFieldRow, number_field, kFieldLen, kFrontEndNone, kFieldMask);
     con_send("\x1b[0m");
     print(kFieldColumn, kFieldRow, number_field, kFieldLen);
     if (code == exit_fkey(5)) return;
-    long n = menu_number(number_field);
+    int n = leading_number(number_field);
     if (n >= 1 && n <= 11) dos::exec(kPrograms[n], {});  // returns only when it cannot start
   }
 }

@@ -134,6 +134,11 @@ const Case kCases[] = {
     {"LeadThenCursorMove", "wxyz", 4, 0, false, "\x82" + RIGHT + RET, 0, " xyz"},
     {"LeadThenF1", "", 4, 0x8000, false, "a\x82" + F(1), 'e', "a   "},
     {"CallersTextCutInsideDoubleByte", "abc\x82\xa0", 4, 0, false, RET, 0, "abc "},
+    // Control bytes typed (CTRL with a letter) are no characters: ignored,
+    // in either mode, and around a double-byte character too.
+    {"ControlBytesTypedIgnored", "", 6, 0, false, "AB\x0c\x07\x0a" "C\x01\x1f\x7f" "D" + RET, 0, "ABCD  "},
+    {"ControlBytesIgnoredInInsertMode", "xy", 4, 0, true, "\x0c" "a\x0a" + RET, 0, "axy "},
+    {"ControlByteBeforeDoubleByteIgnored", "", 4, 0, false, "\x0b" + A_ + "\x1a" "b" + RET, 0, A_ + "b "},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -255,6 +260,56 @@ TEST_F(MjinTest, FieldCellsAfterEdit) {
     mjinl::set_insert_mode(c.insert);
     edit(c.initial, 4, 0, c.keys + RET);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(cell(10 + i, 5), c.cells[size_t(i)]) << c.keys << " cell " << i;
+  }
+}
+
+// Every control byte that is no key of the editor (01h-1Fh but BS, TAB,
+// RETURN and ESC, and 7Fh), typed: nothing lands in the field, nothing
+// reaches the console (no bell, no cursor move), the field shows as before.
+TEST_F(MjinTest, TypedControlBytesLeaveNoTrace) {
+  std::vector<uint8_t> controls = {0x7F};
+  for (uint8_t b = 0x01; b <= 0x1F; ++b)
+    if (b != 0x08 && b != 0x09 && b != 0x0D && b != 0x1B) controls.push_back(b);
+  for (uint8_t b : controls) {
+    set_cell(10, 6, 'Q', 0xE1);
+    const uint32_t bells = pc98::st().bells;
+    Edit e = edit("", 4, 0, "A" + std::string(1, char(b)) + "B" + RET);
+    EXPECT_EQ(e.buf, "AB  ") << std::hex << int(b);
+    EXPECT_EQ(pc98::st().bells, bells) << std::hex << int(b);
+    EXPECT_EQ(cell(10, 5), 'A') << std::hex << int(b);
+    EXPECT_EQ(cell(11, 5), 'B') << std::hex << int(b);
+    EXPECT_EQ(cell(12, 5), ' ') << std::hex << int(b);
+    EXPECT_EQ(cell(10, 6), 'Q') << std::hex << int(b);
+    EXPECT_EQ(pc98::st().con.col, 12) << std::hex << int(b);
+    EXPECT_EQ(pc98::st().con.row, 5) << std::hex << int(b);
+  }
+}
+
+// A control byte stored in the caller's text (a damaged or foreign file):
+// every redraw shows it as one cell holding the byte, as print shows it,
+// and the console never acts on it (no bell, no line feed, no carriage
+// return, no step back, no escape sequence eating the next bytes). The
+// text comes back as it was.
+TEST_F(MjinTest, StoredControlBytesShowAsOneCell) {
+  const uint8_t stored[] = {0x07, 0x08, 0x0A, 0x0D, 0x1B, 0x01, 0x0C, 0x1F, 0x7F};
+  for (uint8_t b : stored) {
+    for (const std::string& k : {RET, RIGHT + RIGHT + LEFT + RET, INS + "x" + INS + RET}) {
+      for (int c = 0; c < 80; ++c) set_cell(c, 6, 'Q', 0xE1);
+      const uint32_t bells = pc98::st().bells;
+      const std::string initial = std::string("A") + char(b) + "BC";
+      Edit e = edit(initial, 5, 0, k);
+      const bool typed = k.find('x') != std::string::npos;
+      EXPECT_EQ(e.buf, (typed ? "x" : "") + initial + (typed ? "" : " ")) << std::hex << int(b);
+      EXPECT_EQ(pc98::st().bells, bells) << std::hex << int(b);
+      const int at = typed ? 11 : 10;
+      EXPECT_EQ(cell(at, 5), 'A') << std::hex << int(b);
+      EXPECT_EQ(cell(at + 1, 5), b) << std::hex << int(b);
+      EXPECT_EQ(attr(at + 1, 5), 0xC1) << std::hex << int(b);
+      EXPECT_EQ(cell(at + 2, 5), 'B') << std::hex << int(b);
+      EXPECT_EQ(cell(at + 3, 5), 'C') << std::hex << int(b);
+      for (int c = 0; c < 80; ++c) ASSERT_EQ(cell(c, 6), 'Q') << std::hex << int(b) << " column " << c;
+      EXPECT_EQ(pc98::st().con.row, 5) << std::hex << int(b);
+    }
   }
 }
 

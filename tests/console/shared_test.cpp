@@ -32,6 +32,16 @@ const HenkanCase kHenkan[] = {
     {"Byte80hKept", "\x80" "A", "\x80" "A  "},
     {"LongerThanFourCut", "ABCDEFGH", "ABCD"},
     {"LoneLeadAtEndDropped", "AB\x82", "AB  "},
+    // A kanji whose second byte is itself a lead byte (字 8E 9Ah): the code
+    // never ends in that byte alone, it is cut before it.
+    {"LeadFromKanjiInLastPlaceCut", "ABC\x8e\x9a", "ABC "},
+    {"LeadFromKanjiBeforeBlanksCut", "A\x8e\x9a", "A   "},
+    {"LeadFromKanjiCutsTheRest", "A\x8e\x9a" ".B", "A   "},
+    {"LeadFromKanjiAlone", "\x8e\x9a", "    "},
+    // Followed by a byte that can be its trail, it is a whole character.
+    {"LeadFromKanjiWithTrailKept", "\x8e\x9a" "AB", "\x9a" "AB "},
+    {"TwoLeadsFromKanjiAreOneCharacter", "\x8e\x9a\x8e\x9a", "\x9a\x9a  "},
+    {"LeadFromKanjiAfterWholeCharacterCut", "\x8e\x9a" "A\x8e\x9a", "\x9a" "A  "},
 };
 
 void PrintTo(const HenkanCase& c, std::ostream* os) { *os << c.name; }

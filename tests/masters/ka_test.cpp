@@ -50,6 +50,15 @@ TEST_F(CodeTable, FullWidthCodesAreStoredHalfWidth) {
   EXPECT_EQ(file.find_first_not_of('\0', 40), std::string::npos);
 }
 
+// A kanji has no half-width form; 字 (8E 9Ah) leaves its second byte, a lead
+// byte, which a code never ends in: the code is cut before it.
+TEST_F(CodeTable, CodeNeverEndsInHalfACharacter) {
+  open_editor(false, "VESKO030");
+  ASSERT_TRUE(keys("ABC" + sj("字") + F(1)));
+  EXPECT_EQ(code_at(0), "ABC     ");
+  EXPECT_EQ(get("VESKO030.dat").substr(0, 6), std::string("ABC \0\0", 6));
+}
+
 TEST_F(CodeTable, StoredCodesCannotBeTypedTwice) {
   open_editor();
   EXPECT_EQ(code_at(0), "C0      ");

@@ -94,6 +94,36 @@ TEST_F(Kihon, SaveWritesBothFilesAndGoesBackToTheMenu) {
   EXPECT_EQ(cells(27, 9, 1), "2");
 }
 
+// CTRL+L typed into the facility name is no character: the name is saved
+// without it, so no form feed reaches the file (and from there the printer).
+TEST_F(Kihon, ControlByteTypedIntoANameIsNotSaved) {
+  open_editor();
+  ASSERT_TRUE(keys("0" + RET));
+  ASSERT_TRUE(keys("AB\x0c" "CD" + RET));
+  EXPECT_EQ(cells(27, 5, 6), "ABCD  ");
+  ASSERT_TRUE(keys(F(1)));
+  EXPECT_EQ(waiting(), "VESKO000");
+  EXPECT_EQ(get("VESKO010.dat").substr(0, 42), "ABCD" + std::string(36, ' ') + std::string(2, '\0'));
+}
+
+// A stored name that holds a bell and a line feed (a damaged file): the
+// editor shows them as a cell each, rings nothing and writes nothing over
+// the form's other rows, however often it redraws the field.
+TEST_F(Kihon, StoredControlBytesStayInTheirCells) {
+  stored("ABxyCD", "Me", '0');
+  open_editor();
+  const std::string form_row6 = cells(0, 6, 80), form_row4 = cells(0, 4, 80);
+  ASSERT_TRUE(keys(F(5)));
+  stored("AB\a\nCD", "Me", '0');
+  ASSERT_TRUE(keys("1" + RET));
+  EXPECT_EQ(bells(), 0u);
+  ASSERT_TRUE(keys(RIGHT + RIGHT + RIGHT + LEFT));  // a redraw for every step
+  EXPECT_EQ(bells(), 0u);
+  EXPECT_EQ(cells(27, 5, 8), "AB\a\nCD  ");
+  EXPECT_EQ(cells(0, 6, 80), form_row6);
+  EXPECT_EQ(cells(0, 4, 80), form_row4);
+}
+
 TEST_F(Kihon, EditedNamesAreStoredBlankFilled) {
   stored("Old", "Me", '1');
   open_editor();

@@ -1,5 +1,7 @@
 // The next-field choice and the four moves over a small field table whose
 // rows and columns make every tie and every edge of the moves appear.
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "console/input_loop.h"
@@ -96,6 +98,25 @@ TEST(FieldMoves, BlankFillAndLeadingNumber) {
   EXPECT_EQ(leading_number("9"), 9);
   EXPECT_EQ(leading_number(" "), 0);
   EXPECT_EQ(leading_number("x1"), 0);
+}
+
+// The number a text begins with, as every program reads one from a text:
+// blanks (20h) lead in, and nothing else does.
+TEST(FieldMoves, LeadingNumberSkipsBlanksOnly) {
+  struct {
+    const char* text;
+    int value;
+  } cases[] = {
+      {"  7", 7},     {"06", 6},      {"6 ", 6},      {"-20", -20},   {" -5", -5},
+      {"+4", 4},      {"- 3", 0},     {"12x3", 12},   {"", 0},        {"-", 0},
+      {"\n1", 0},     {"\t1", 0},     {"\v1", 0},     {"\f1", 0},     {"\r1", 0},
+      {" \t1", 0},    {"99999999999", INT_MAX},        {"-99999999999", INT_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leading_number(c.text), c.value) << ::testing::PrintToString(c.text);
+  // At most n bytes of the text are read.
+  const char field[4] = {' ', '1', '2', '3'};
+  EXPECT_EQ(leading_number(field, 3), 12);
+  EXPECT_EQ(leading_number(field, 1), 0);
 }
 
 }  // namespace

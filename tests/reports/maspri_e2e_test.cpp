@@ -125,6 +125,20 @@ class MasterPrinterTest : public ReportTest {
     return s + rule(73) + "\f";
   }
 
+  // The patient list printed after `damage` has changed the first record
+  // of the patient file.
+  std::string damaged_list(void (*damage)(records::PatientRecord&)) {
+    std::string file = read("VESKO060.dat");
+    records::PatientRecord r{};
+    std::memcpy(&r, file.data(), sizeof r);
+    damage(r);
+    file.replace(0, sizeof r, bytes_of(r));
+    write("VESKO060.dat", file);
+    open();
+    play("{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}1{F1}{idle}");
+    return printer();
+  }
+
   std::vector<Patient> patients_;
 };
 
@@ -147,6 +161,21 @@ TEST_F(MasterPrinterTest, SixListsByteForByte) {
   EXPECT_EQ(run_->cursor_col(), 33);
   EXPECT_EQ(run_->cursor_row(), 13);
   render("vesko070-six-lists");
+}
+
+// A name whose last byte is a lead byte without its trail (41 42 83 00):
+// it prints without that byte, at the width of the field, so the closing
+// 】 stays whole.
+TEST_F(MasterPrinterTest, NameEndingInALoneLeadByte) {
+  const std::string list = damaged_list([](records::PatientRecord& r) { std::memcpy(r.name, "AB\x83\0", 4); });
+  EXPECT_NE(list.find(printed("【            AB】 男性")), std::string::npos) << list;
+}
+
+// An in/outpatient field that starts with a line feed (0A 31): only blanks
+// lead in a number, so the field reads 0 and prints four blanks.
+TEST_F(MasterPrinterTest, InOutStartingWithALineFeed) {
+  const std::string list = damaged_list([](records::PatientRecord& r) { std::memcpy(r.inout, "\n1", 2); });
+  EXPECT_NE(list.find(printed("発病月日:93/12/01       入院月日:94/01/05\n")), std::string::npos) << list;
 }
 
 // The first start: no count file and no measurement file. The message, an

@@ -23,6 +23,13 @@ TEST(ReportText, CutKeepsWholeCharacters) {
       {"\xd4\xcf\xc0\xde\xca\xc5\xba\xb1\xb2\xb3\xb4", 12, "\xd4\xcf\xc0\xde\xca\xc5\xba\xb1\xb2\xb3\xb4"},
       {"ABC", 14, "ABC"},
       {"", 14, ""},
+      // A lead byte right before the text's NUL has no trail: left out.
+      {"AB\x83", 14, "AB"},
+      {"\x83", 14, ""},
+      {"\x88\xea" "A\x83", 14, "\x88\xea" "A"},
+      // Within the cut, the same: a lead byte as the last byte of a full
+      // field.
+      {"ABCDEFGHIJKLMNO\x83", 16, "ABCDEFGHIJKLMNO"},
   };
   for (const Case& c : cases) {
     char field[16] = {};
@@ -40,6 +47,10 @@ TEST(ReportText, DecimalValueOfAField) {
   EXPECT_EQ(reports::decimal_value(" ", 2), 0);
   EXPECT_EQ(reports::decimal_value("", 2), 0);
   EXPECT_EQ(reports::decimal_value("x", 2), 0);
+  // Only blanks lead in: a damaged field that starts with another control
+  // byte reads 0 (the blank entry of a label table).
+  for (const char* damaged : {"\n1", "\t1", "\v1", "\f1", "\r1"})
+    EXPECT_EQ(reports::decimal_value(damaged, 2), 0) << int(damaged[0]);
   // Only the field's own bytes are read.
   char f[2] = {'1', '2'};
   EXPECT_EQ(reports::decimal_value(f, 1), 1);
