@@ -311,6 +311,28 @@ TEST_F(Kansetu, ShortFileKeepsTheRowsBeforeIt) {
   EXPECT_EQ(name_on_screen(5), std::string(16, ' '));
 }
 
+// A stored master that the load could not open or read (an I/O error) is
+// never overwritten by a save of the empty rows shown instead: f-1 repeats
+// the load's message, and the next start that reads the master saves again.
+// A master that merely ends early, or does not exist yet, is put right by
+// the save.
+class KansetuUnread : public Kansetu, public ::testing::WithParamInterface<UnreadLoad> {};
+
+TEST_P(KansetuUnread, TheSaveNeverWritesOverRowsItDidNotRead) {
+  put("VESKOkan.dat", "0");
+  save_after_load(GetParam(), "VESKO020", "VESKO020.dat", master(), 28, HOME + "Knee" + F(1),
+                  [](std::string& m) { m.replace(0, 16, "Knee            "); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, KansetuUnread,
+    ::testing::Values(UnreadLoad{"OpenRefused", "open:VESKO020.dat:1", 3640, "関節マスターファイルのopen異常", true},
+                      UnreadLoad{"SeekFails", "seek:VESKO020.dat:3", 3640, "関節マスターファイルが異常です", true},
+                      UnreadLoad{"ReadFails", "read:VESKO020.dat:3", 3640, "関節マスターファイルが異常です", true},
+                      UnreadLoad{"EndsEarly", "", 28 * 5 + 10, "関節マスターファイルが異常です", false},
+                      UnreadLoad{"NotThere", "", -1, "関節マスターファイルのopen異常", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ReadFault {
   const char* rule;
   const char* message;
