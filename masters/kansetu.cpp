@@ -164,8 +164,12 @@ void mj_kime() {
 }
 
 void read_file() {
+  // A count file that exists but cannot be opened may stand for patients
+  // all the same: only one that is not there leaves the rows free.
   if (dos::File* ix = dos::fopen("VESKO061.dat", "r")) {
     dos::fclose(ix);
+    rows_locked = 1;
+  } else if (masters::exists_unopened()) {
     rows_locked = 1;
   }
   dos::File* fp = dos::fopen("VESKO020.dat", "rb");
