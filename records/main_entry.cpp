@@ -411,7 +411,9 @@ void normalize_cell(char* c) {
     if (c[i] == 0) ended = true;
     if (ended) c[i] = ' ';
   }
-  c[kValueTextLen] = 0;
+  // A longer number (a stored value that ESC put back) stays whole, so that
+  // the range check sees it rather than its first four characters.
+  if (ended) c[kValueTextLen] = 0;
   for (int moves = 0; moves < 3 && c[3] == ' '; ++moves) {
     std::memmove(c + 1, c, 3);
     c[0] = ' ';

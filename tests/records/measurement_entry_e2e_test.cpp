@@ -515,6 +515,41 @@ TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
   }
 }
 
+// ESC puts back the number a cell held, whole: a stored value of five or
+// more characters (from a damaged file) fails the range check, again at
+// every ESC, and keeps the cursor until a value in range is typed.
+TEST_F(EntryTest, EscPutsBackALongStoredNumberWhole) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const int32_t n = record_no("A001");
+  for (int16_t v : {int16_t(-32768), int16_t(-1000), int16_t(12345)}) {
+    SCOPED_TRACE(v);
+    MeasurementRecord m = measurement(n);
+    m.left[0][0] = v;
+    put_measurement(n, m);
+    start();
+    open_entry();
+    choose("A001");
+    Bells bells(*run_);
+    for (int i = 0; i < 2; ++i) {
+      press(Key::Esc);
+      EXPECT_EQ(message(), "数値が異常です");
+      EXPECT_EQ(bells.since(), 3u);
+      EXPECT_EQ(cursor_field(), 0);
+    }
+    press(Key::HomeClr);
+    type("30");
+    press(Key::Return);
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(cursor_field(), 1);
+    press(Key::F1);
+    m.left[0][0] = 30;
+    const MeasurementRecord saved = measurement(n);
+    EXPECT_EQ(std::memcmp(saved.left, m.left, sizeof m.left), 0);
+    EXPECT_EQ(std::memcmp(saved.right, m.right, sizeof m.right), 0);
+  }
+}
+
 TEST_F(EntryTest, AFailedWriteStaysInViewAfterTheFormIsRestored) {
   write_joint_master(group_by_thirty);
   register_standard();
