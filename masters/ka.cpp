@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/mjinl.h"
+#include "masters/master_file.h"
 #include "masters/text_copy.h"
 #include "pc98/charset.h"
 #include "pc98/dos.h"
@@ -53,29 +54,30 @@ constexpr InputField entry(int i) {
   return {int16_t(cols[part] + left), int16_t(row), int16_t(lens[part]), int16_t(modes[part]), kMask};
 }
 
+// A table on file that the load could not read: the save must not replace
+// it with the entries shown instead.
+masters::UnreadFile unread;
+
 // The file messages of this build: its master word, then the pattern.
 enum FileMsg { kOpenRead, kBroken, kOpenWrite };
 
-void file_msg(FileMsg m) {
+std::string msg_text(FileMsg m) {
   static const char* const patterns[] = {"マスターファイルのopen異常", "マスターファイルが異常です",
                                          "マスターファイルがopen異常です"};
-  std::string text = std::string(sj(kBuild.word)) + sj(patterns[m]);
-  beep(3);
-  cmt_cls();  // nothing of a longer message before it may stay
-  print(1, kMessageRow, text.c_str(), 40);
+  return std::string(sj(kBuild.word)) + sj(patterns[m]);
 }
+
+void file_msg(FileMsg m) { masters::file_msg(msg_text(m).c_str()); }
 
 bool is_code(int i) { return i % 3 == 0; }
 bool is_class(int i) { return i % 3 == 2; }
 char* text_of(int i) { return texts[i]; }
 
 // A record that cannot be read whole stays empty.
-bool yomi(dos::File* fp, int r) {
-  if (dos::fseek(fp, long(r) * long(sizeof DAT_BUF[0]), SEEK_SET) == 0 &&
-      dos::fread(&DAT_BUF[r], sizeof DAT_BUF[0], 1, fp) == 1)
-    return true;
-  std::memset(&DAT_BUF[r], 0, sizeof DAT_BUF[r]);
-  return false;
+masters::RecordRead yomi(dos::File* fp, int r) {
+  auto got = masters::read_record(fp, long(r) * long(sizeof DAT_BUF[0]), &DAT_BUF[r], sizeof DAT_BUF[r]);
+  if (got != masters::RecordRead::kWhole) std::memset(&DAT_BUF[r], 0, sizeof DAT_BUF[r]);
+  return got;
 }
 
 // Equal as texts up to the NUL, within the record's code field.
@@ -137,6 +139,7 @@ void syoki() {
   std::memset(S, 0, sizeof S);
   rec_count = kCodeRecords;
   for (int i = 0; i < kFields; ++i) fields[i] = entry(i);
+  masters::clear(unread);
 }
 
 void read_file() {
@@ -150,12 +153,16 @@ void read_file() {
 
   dos::File* fp = dos::fopen(kBuild.file, "rb");
   if (fp == nullptr) {
+    if (masters::exists_unopened()) masters::keep_unread(unread, msg_text(kOpenRead).c_str());
     if (have_choice) file_msg(kOpenRead);
     return;
   }
   for (int r = 0; r < rec_count && r < kCodeRecords; ++r)
-    if (!yomi(fp, r)) {
+    if (auto got = yomi(fp, r); got != masters::RecordRead::kWhole) {
       file_msg(kBroken);
+      // A file that ends early is put right by the next save; records
+      // behind a failed seek or read are stored and were never seen.
+      if (got == masters::RecordRead::kFailed) masters::keep_unread(unread, msg_text(kBroken).c_str());
       break;
     }
   dos::fclose(fp);
@@ -185,6 +192,7 @@ int kensaku(int r) {
 }
 
 void touroku() {
+  if (masters::refuse_save(unread)) return;
   for (int r = 0; r < kCodeRecords; ++r) {
     masters::text_to_field(DAT_BUF[r].code, sizeof DAT_BUF[r].code, texts[3 * r]);
     masters::text_to_field(DAT_BUF[r].name, sizeof DAT_BUF[r].name, texts[3 * r + 1]);

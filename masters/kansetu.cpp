@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/mjinl.h"
+#include "masters/master_file.h"
 #include "masters/text_copy.h"
 #include "pc98/charset.h"
 #include "pc98/dos.h"
@@ -26,6 +27,10 @@ long rec_count = kJointRows;
 InputField fields[kFields];
 
 namespace {
+
+// A master on file that the load could not read: the save must not replace
+// it with the empty rows shown instead.
+masters::UnreadFile unread;
 
 constexpr uint16_t kMask = 0xADBD;  // f-1 f-3 f-5 f-6 f-8 f-9, ESC, TAB, ROLL, arrows, HOME/CLR
 constexpr int kColumns[4] = {6, 26, 36, 51};
@@ -47,12 +52,6 @@ const char* kind_label(int n) {
 int slot_of(int i) { return i % 4; }
 char* text_of(int i) { return edit_rows[page * kPageRows + i / 4][slot_of(i)]; }
 
-void file_msg(const char* text) {
-  beep(3);
-  cmt_cls();  // nothing of a longer message before it may stay
-  print(1, kMessageRow, text, 40);
-}
-
 void show_label(int i) {
   const char* label = slot_of(i) == 1 ? group_label(leading_number(text_of(i)))
                                       : kind_label(leading_number(text_of(i)));
@@ -62,12 +61,10 @@ void show_label(int i) {
 }
 
 // A record that cannot be read whole stays empty.
-bool yomi(dos::File* fp, int j) {
-  if (dos::fseek(fp, long(j) * long(sizeof DAT_BUF[0]), SEEK_SET) == 0 &&
-      dos::fread(&DAT_BUF[j], sizeof DAT_BUF[0], 1, fp) == 1)
-    return true;
-  std::memset(&DAT_BUF[j], 0, sizeof DAT_BUF[j]);
-  return false;
+masters::RecordRead yomi(dos::File* fp, int j) {
+  auto got = masters::read_record(fp, long(j) * long(sizeof DAT_BUF[0]), &DAT_BUF[j], sizeof DAT_BUF[j]);
+  if (got != masters::RecordRead::kWhole) std::memset(&DAT_BUF[j], 0, sizeof DAT_BUF[j]);
+  return got;
 }
 
 // false when the seek failed (writing ends there).
@@ -151,6 +148,7 @@ void syoki() {
   rows_locked = 0;
   rec_count = kJointRows;
   std::memset(fields, 0, sizeof fields);
+  masters::clear(unread);
 }
 
 void mj_kime() {
@@ -166,18 +164,28 @@ void mj_kime() {
 }
 
 void read_file() {
+  // A count file that exists but cannot be opened may stand for patients
+  // all the same: only one that is not there leaves the rows free.
   if (dos::File* ix = dos::fopen("VESKO061.dat", "r")) {
     dos::fclose(ix);
+    rows_locked = 1;
+  } else if (masters::exists_unopened()) {
     rows_locked = 1;
   }
   dos::File* fp = dos::fopen("VESKO020.dat", "rb");
   if (fp == nullptr) {
-    file_msg(sj("関節マスターファイルのopen異常"));
+    const char* msg = sj("関節マスターファイルのopen異常");
+    if (masters::exists_unopened()) masters::keep_unread(unread, msg);
+    masters::file_msg(msg);
     return;
   }
   for (int j = 0; j < rec_count && j < kJointRows; ++j) {
-    if (!yomi(fp, j)) {
-      file_msg(sj("関節マスターファイルが異常です"));
+    if (auto got = yomi(fp, j); got != masters::RecordRead::kWhole) {
+      const char* msg = sj("関節マスターファイルが異常です");
+      masters::file_msg(msg);
+      // A file that ends early is put right by the next save; records
+      // behind a failed seek or read are stored and were never seen.
+      if (got == masters::RecordRead::kFailed) masters::keep_unread(unread, msg);
       break;
     }
     const masters::JointMotionRecord& rec = DAT_BUF[j];
@@ -247,6 +255,7 @@ void sounyu(int p) {
 }
 
 void touroku() {
+  if (masters::refuse_save(unread)) return;
   for (int j = 0; j < kJointRows; ++j) {
     masters::JointMotionRecord& rec = DAT_BUF[j];
     masters::copy_fill(rec.name, edit_rows[j][0], 16);
@@ -260,25 +269,25 @@ void touroku() {
 void write_file() {
   dos::File* fp = dos::fopen("VESKO020.dat", "wb");
   if (fp == nullptr) {
-    file_msg(sj("関節マスターファイルがopen異常です"));
+    masters::file_msg(sj("関節マスターファイルがopen異常です"));
     return;
   }
   bool all_written = true;
   for (int j = 0; j < rec_count && j < kJointRows; ++j) {
     bool written = true;
     if (!kaki(fp, j, &written)) {
-      file_msg(sj("関節マスターファイルがseek異常です"));
+      masters::file_msg(sj("関節マスターファイルがseek異常です"));
       dos::fclose(fp);
       return;
     }
     if (!written) {
-      file_msg(sj("関節マスターファイルがwrite異常です"));
+      masters::file_msg(sj("関節マスターファイルがwrite異常です"));
       all_written = false;
     }
   }
   // The new file replaces the old one only when it is closed; a close that
   // fails is a write that did not happen.
-  if (dos::fclose(fp) != 0 && all_written) file_msg(sj("関節マスターファイルがwrite異常です"));
+  if (dos::fclose(fp) != 0 && all_written) masters::file_msg(sj("関節マスターファイルがwrite異常です"));
 }
 
 int func_proc(int k, int i) {

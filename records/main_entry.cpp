@@ -37,11 +37,13 @@ constexpr int16_t VALUE_LIMIT = 360;
 constexpr int kBlockColumn[6] = {5, 53, 15, 63, 25, 73};
 constexpr int kBlockValueColumn[6] = {0, 10, 1, 11, 2, 12};
 
-// A patient was chosen in this run, and its record was read whole: only
-// then may f-1 write (a record that failed to read must not be replaced
-// by what the grid showed instead).
+// A patient was chosen in this run, and its record was read (or is not on
+// file yet): only then may f-1 write (a record that failed to read must not
+// be replaced by what the grid showed instead). The failed read's message
+// is what a refused save shows again.
 bool have_patient = false;
 bool record_read = false;
+const char* read_error = nullptr;
 
 void set_slot(DateSlot& slot, const char* text) {
   int n = int(strnlen(text, kDateLen));
@@ -138,6 +140,7 @@ void hyoji0(int32_t pos) {
   // A record that cannot be read leaves DUZ fresh (yomikomi): the grid then
   // shows no values rather than those of the patient read before.
   record_read = yomikomi(shown_record_no);
+  read_error = record_read ? nullptr : last_file_error();
   have_patient = true;
   first_col = 0;
   top_row = 0;
@@ -298,7 +301,7 @@ void touroku() {
   fukki();
   // The restored form covers the message row: a failed save is shown after.
   if (refused)
-    file_error(pc98::sj("ＤＵＺファイルが異常です"));
+    file_error(read_error != nullptr ? read_error : pc98::sj("ＤＵＺファイルが異常です"));
   else if (const char* e = last_file_error())
     print(1, kMessageRow, e, 40);
 }
@@ -408,7 +411,9 @@ void normalize_cell(char* c) {
     if (c[i] == 0) ended = true;
     if (ended) c[i] = ' ';
   }
-  c[kValueTextLen] = 0;
+  // A longer number (a stored value that ESC put back) stays whole, so that
+  // the range check sees it rather than its first four characters.
+  if (ended) c[kValueTextLen] = 0;
   for (int moves = 0; moves < 3 && c[3] == ' '; ++moves) {
     std::memmove(c + 1, c, 3);
     c[0] = ' ';

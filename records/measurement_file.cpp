@@ -24,6 +24,14 @@ bool seek_record(dos::File* fp, int32_t record_no) {
   return dos::fseek(fp, measurement_offset(record_no), SEEK_SET) == 0;
 }
 
+// A record whose patient code is all zero bytes was never written for a
+// patient: a gap that a record written beyond the end of the file left.
+bool owned(const MeasurementRecord& r) {
+  for (char c : r.patient_code)
+    if (c != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 void value_text(int16_t v, char* cell) {
@@ -60,21 +68,30 @@ void fresh_measurement(MeasurementRecord& r, const char* code) {
 
 bool yomikomi(int32_t record_no) {
   dos::File* fp = dos::fopen(kFileName, "rb");
-  bool ok = false;
   if (fp == nullptr) {
     file_error(pc98::sj("ＤＵＺファイルのopen異常"));
-  } else {
-    // Read beside DUZ: a record read only in part is never taken.
-    static MeasurementRecord got;
-    ok = seek_record(fp, record_no) && dos::fread(&got, sizeof got, 1, fp) == 1;
-    dos::fclose(fp);
-    if (ok)
-      DUZ = got;
-    else
-      file_error(pc98::sj("ＤＵＺファイルが異常です"));
+    fresh_measurement(DUZ, "");
+    return false;
   }
-  if (!ok) fresh_measurement(DUZ, "");
-  return ok;
+  // Read beside DUZ: a record read only in part is never taken.
+  static MeasurementRecord got;
+  size_t n = 0;
+  const bool sought = seek_record(fp, record_no);
+  if (sought) n = dos::fread(&got, 1, sizeof got, fp);
+  // A record that begins at or past the end of the file was never written
+  // (its registration could not write it).
+  const bool past_end = sought && n == 0 && !dos::ferror(fp);
+  dos::fclose(fp);
+  if (n == sizeof got && owned(got)) {
+    DUZ = got;
+    return true;
+  }
+  fresh_measurement(DUZ, "");
+  // A record that no patient owns yet reads as fresh: writing it loses
+  // nothing stored.
+  if (n == sizeof got || past_end) return true;
+  file_error(pc98::sj("ＤＵＺファイルが異常です"));
+  return false;
 }
 
 bool kakikomi(int32_t record_no) {

@@ -33,10 +33,14 @@ int16_t text_value(const char* cell);
 // every value MISSING_VALUE.
 void fresh_measurement(MeasurementRecord& r, const char* code);
 
-// Reads record record_no into DUZ. When it cannot be read whole (no file, a
-// seek or read that fails, a record past the end), the message is shown and
-// DUZ becomes a fresh record with no code, so that what a failed read left
-// is never taken for this record. True when the record was read.
+// Reads record record_no into DUZ. A record that is not on file yet (it
+// begins at or past the end of the file, or its patient code is all zero
+// bytes) belongs to no one: DUZ becomes a fresh record with no code, and the
+// read counts as done. When the record cannot be read whole (no file, a seek
+// or read that fails, a record cut off by the end of the file), the message
+// is shown and DUZ becomes the same fresh record, so that what a failed read
+// left is never taken for this record. True unless the read failed: then
+// writing DUZ back could replace what the file holds.
 bool yomikomi(int32_t record_no);
 
 // Writes DUZ as record record_no in place (the file must exist; a record

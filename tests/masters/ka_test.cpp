@@ -284,6 +284,30 @@ TEST_F(CodeTable, OpenFault) {
   EXPECT_EQ(message(), sj("受診科マスターファイルのopen異常"));
 }
 
+// A stored table that the load could not open or read (an I/O error) is
+// never overwritten by a save of what was shown instead: f-1 repeats the
+// load's message, and the next start that reads the table saves again. A
+// table that merely ends early, or does not exist yet, is put right by the
+// save.
+class CodeTableUnread : public CodeTable, public ::testing::WithParamInterface<UnreadLoad> {};
+
+TEST_P(CodeTableUnread, TheSaveNeverWritesOverEntriesItDidNotRead) {
+  put("VESKOkan.dat", "0");
+  // "K" over record 0's code.
+  save_after_load(GetParam(), "VESKO040", "VESKO040.dat", table(), 34, "K" + F(1), [](std::string& t) {
+    t.replace(0, 5, t[0] == 0 ? std::string("K   \0", 5) : std::string("K0  \0", 5));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, CodeTableUnread,
+    ::testing::Values(UnreadLoad{"OpenRefused", "open:VESKO040.dat:1", 680, "病名マスターファイルのopen異常", true},
+                      UnreadLoad{"SeekFails", "seek:VESKO040.dat:3", 680, "病名マスターファイルが異常です", true},
+                      UnreadLoad{"ReadFails", "read:VESKO040.dat:3", 680, "病名マスターファイルが異常です", true},
+                      UnreadLoad{"EndsEarly", "", 34 * 2 + 20, "病名マスターファイルが異常です", false},
+                      UnreadLoad{"NotThere", "", -1, "病名マスターファイルのopen異常", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class CodeTableSaveFault : public CodeTable, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(CodeTableSaveFault, OldFileStays) {

@@ -311,6 +311,68 @@ TEST_F(Kansetu, ShortFileKeepsTheRowsBeforeIt) {
   EXPECT_EQ(name_on_screen(5), std::string(16, ' '));
 }
 
+// The rows are locked whenever the patient count file may exist: any
+// failure to open it but "not found" locks them, at every start.
+struct PatientCount {
+  const char* name;
+  const char* rule;  // of the first start only; "" none
+  int kind;          // 0 no VESKO061.dat, 1 a file, 2 a folder of that name
+  bool locked;
+};
+void PrintTo(const PatientCount& c, std::ostream* os) { *os << c.name; }
+class KansetuPatientCount : public Kansetu, public ::testing::WithParamInterface<PatientCount> {};
+
+TEST_P(KansetuPatientCount, RowsStayLockedUnlessTheCountFileIsNotThere) {
+  const PatientCount& c = GetParam();
+  if (c.kind == 1) put("VESKO061.dat", "3");
+  if (c.kind == 2) put_folder("VESKO061.dat");
+  if (*c.rule) fault(c.rule);
+  std::string deleted = master().substr(28);
+  deleted += std::string(16, ' ') + std::string(2, '\0') + " " + '\0' + " " + '\0' + "   " + std::string(3, '\0');
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "next start");
+    if (run == 1) end_run();
+    open_editor();
+    EXPECT_EQ(message(), "");
+    ASSERT_TRUE(keys(F(3)));
+    EXPECT_EQ(message(), c.locked ? sj("患者データ入力後は行の削除は出来ません") : "");
+    EXPECT_EQ(name_on_screen(0), c.locked ? "M000            " : "M001            ");
+    ASSERT_TRUE(keys(F(6)));
+    EXPECT_EQ(message(), c.locked ? sj("患者データ入力後は行の挿入は出来ません") : "");
+    ASSERT_TRUE(keys(F(3) + F(1)));
+    EXPECT_EQ(get("VESKO020.dat"), c.locked ? master() : deleted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KansetuPatientCount,
+    ::testing::Values(PatientCount{"NotThere", "", 0, false}, PatientCount{"AFile", "", 1, true},
+                      PatientCount{"OpenRefused", "open:VESKO061.dat", 1, true},
+                      PatientCount{"AFolder", "", 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stored master that the load could not open or read (an I/O error) is
+// never overwritten by a save of the empty rows shown instead: f-1 repeats
+// the load's message, and the next start that reads the master saves again.
+// A master that merely ends early, or does not exist yet, is put right by
+// the save.
+class KansetuUnread : public Kansetu, public ::testing::WithParamInterface<UnreadLoad> {};
+
+TEST_P(KansetuUnread, TheSaveNeverWritesOverRowsItDidNotRead) {
+  put("VESKOkan.dat", "0");
+  save_after_load(GetParam(), "VESKO020", "VESKO020.dat", master(), 28, HOME + "Knee" + F(1),
+                  [](std::string& m) { m.replace(0, 16, "Knee            "); });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, KansetuUnread,
+    ::testing::Values(UnreadLoad{"OpenRefused", "open:VESKO020.dat:1", 3640, "関節マスターファイルのopen異常", true},
+                      UnreadLoad{"SeekFails", "seek:VESKO020.dat:3", 3640, "関節マスターファイルが異常です", true},
+                      UnreadLoad{"ReadFails", "read:VESKO020.dat:3", 3640, "関節マスターファイルが異常です", true},
+                      UnreadLoad{"EndsEarly", "", 28 * 5 + 10, "関節マスターファイルが異常です", false},
+                      UnreadLoad{"NotThere", "", -1, "関節マスターファイルのopen異常", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ReadFault {
   const char* rule;
   const char* message;

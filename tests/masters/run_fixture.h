@@ -29,6 +29,16 @@ inline const std::string RIGHT = "\xff\x3c", LEFT = "\xff\x3b", UP = "\xff\x3a",
 inline const std::string ROLLUP = "\xff\x36", ROLLDOWN = "\xff\x37", HOME = "\xff\x3e";
 inline std::string F(int n) { return std::string("\xff") + char(0x61 + n); }
 
+// A load that did not read a master file whole, then its save.
+struct UnreadLoad {
+  const char* name;
+  const char* rule;     // of the first start only; "" none
+  int stored_bytes;     // of the file on disk; -1 no file
+  const char* message;  // the load's
+  bool refused;         // the save repeats the message and writes nothing
+};
+inline void PrintTo(const UnreadLoad& c, std::ostream* os) { *os << c.name; }
+
 class RunTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -41,6 +51,11 @@ class RunTest : public ::testing::Test {
 
   // Fault rules for the run, as `pc98 --fault` takes them (before start).
   void fault(const std::string& rule) { options_.faults.push_back(rule); }
+  // The run ends; the next start is a fresh machine without fault rules.
+  void end_run() {
+    run_.reset();
+    options_.faults.clear();
+  }
   // The kana-kanji front end the machine shows (before start).
   void front_end(pc98host::Fep fep) { options_.fep = fep; }
   // Calls the programs made to a front end so far.
@@ -106,6 +121,44 @@ class RunTest : public ::testing::Test {
 
   static std::string sj(const char* utf8) { return pc98::sj(utf8); }
 
+  // `program` starts over the first stored_bytes of `full`, and `typed`
+  // edits and saves. A save that goes through writes the whole records read
+  // and zero bytes for the rest, as `edit` changes them. The next start,
+  // without the fault, reads the file whole and saves again.
+  void save_after_load(const UnreadLoad& c, const std::string& program, const std::string& file,
+                       const std::string& full, size_t record_bytes, const std::string& typed,
+                       void (*edit)(std::string& bytes)) {
+    const std::string stored = c.stored_bytes < 0 ? "" : full.substr(0, size_t(c.stored_bytes));
+    if (c.stored_bytes >= 0) put(file, stored);
+    if (*c.rule) fault(c.rule);
+    start(program);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(message(), sj(c.message));
+    EXPECT_EQ(bells(), 3u);
+    ASSERT_TRUE(keys(typed));
+    std::string repaired = stored.substr(0, stored.size() / record_bytes * record_bytes);
+    repaired.resize(full.size(), '\0');
+    edit(repaired);
+    std::string whole = full;
+    edit(whole);
+    if (c.refused) {
+      EXPECT_EQ(message(), sj(c.message));
+      EXPECT_EQ(bells(), 6u);
+      EXPECT_EQ(get(file), c.stored_bytes < 0 ? "(missing)" : stored);
+    } else {
+      EXPECT_EQ(message(), "");
+      EXPECT_EQ(bells(), 3u);
+      EXPECT_EQ(get(file), repaired);
+    }
+    end_run();
+    start(program);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(message(), "");
+    ASSERT_TRUE(keys(typed));
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(get(file), c.refused ? whole : repaired);
+  }
+
   // Files by their DOS names: letter case does not matter (a program
   // creates VESKO010.DAT when it names VESKO010.dat).
   fs::path find(const std::string& name) {
@@ -121,6 +174,8 @@ class RunTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void put(const std::string& name, const std::string& bytes) { ASSERT_TRUE(dir_.write(name, bytes)); }
+  // A folder where a data file is looked for.
+  void put_folder(const std::string& name) { ASSERT_TRUE(fs::create_directory(dir_.file(name))); }
 
  private:
   std::string log_path() { return log_dir_.file("run.log"); }

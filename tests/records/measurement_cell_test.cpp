@@ -15,7 +15,7 @@ class CellTest : public DataDirTest {};
 
 TEST_F(CellTest, EditedTextsAsTheGridShowsChecksAndSavesThem) {
   const struct {
-    const char* edited;  // the 4 cells as the editor leaves them
+    const char* edited;  // the cell as the editor leaves it
     const char* shown;
     bool passes;
     int16_t saved;
@@ -29,6 +29,9 @@ TEST_F(CellTest, EditedTextsAsTheGridShowsChecksAndSavesThem) {
       {"361 ", " 361", false, 361},
       {"-361", "-361", false, -361},
       {"360 ", " 360", true, 360},
+      // ESC puts back a stored text longer than the field: its number whole.
+      {"-32768", "-32768", false, -32768},
+      {"-1000", "-1000", false, -1000},
       {"12ab", "  12", true, 12},  // the leading number replaces the text
       {"*5  ", "  *5", true, 0},   // kept as typed behind '*': saves as 0
       {"*x  ", "  *x", false, 0},
@@ -37,7 +40,7 @@ TEST_F(CellTest, EditedTextsAsTheGridShowsChecksAndSavesThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edited);
     char cell[kCellBytes] = {};
-    std::memcpy(cell, c.edited, 4);
+    std::memcpy(cell, c.edited, std::strlen(c.edited));
     entry::normalize_cell(cell);
     EXPECT_STREQ(cell, c.shown);
     EXPECT_EQ(entry::check_cell(cell), c.passes);

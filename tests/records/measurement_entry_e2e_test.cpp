@@ -1,6 +1,9 @@
 // The measurement entry as the operator uses it: choosing a patient, the
 // grid of a fresh record, typing values and the cell checks, the moves and
 // the scrolling, and the save.
+#include <algorithm>
+#include <optional>
+
 #include "measurement_e2e_fixture.h"
 
 namespace {
@@ -423,6 +426,128 @@ TEST_F(EntryTest, AnUnreadableRecordShowsNoOtherPatientsValuesAndIsNotWritten) {
   press(Key::F1);
   EXPECT_EQ(measurement(record_no("C003")).left[0][0], 12);
   EXPECT_EQ(measurement(record_no("B002")).left[0][0], 999);
+}
+
+// A record not on file yet (past the end of VESKO080.dat, where its
+// registration could not write it, or a gap of zero bytes that a later
+// registration left) belongs to nobody: it is shown fresh and f-1 writes it.
+// A record the load could not read is never written over: f-1 repeats the
+// load's own message. The next start reads what the save left.
+TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
+  enum Damage { kNone, kPastTheEnd, kZeroBytes, kNoFile };
+  const struct {
+    const char* name;
+    Damage damage;
+    const char* code;
+    const char* rule;     // of the first start only
+    const char* message;  // the load's; "" none
+    bool written;         // by the first save
+  } cases[] = {
+      {"past the end", kPastTheEnd, "C003", "", "", true},
+      {"zero bytes", kZeroBytes, "B002", "", "", true},
+      {"open refused", kNone, "B002", "open:VESKO080.dat:1", "ＤＵＺファイルのopen異常", false},
+      {"read fails", kNone, "B002", "read:VESKO080.dat:1", "ＤＵＺファイルが異常です", false},
+      {"no file", kNoFile, "B002", "", "ＤＵＺファイルのopen異常", false},
+  };
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const std::string registered = read("VESKO080.dat");
+  constexpr size_t kRec = sizeof(MeasurementRecord);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t n = size_t(record_no(c.code));
+    std::string stored = registered;
+    if (c.damage == kPastTheEnd) stored.resize(n * kRec);
+    if (c.damage == kZeroBytes) stored.replace(n * kRec, kRec, kRec, '\0');
+    if (c.damage == kNoFile)
+      std::filesystem::remove(dir_.file(file_name("VESKO080.dat")));
+    else
+      write("VESKO080.dat", stored);
+
+    pc98host::Options options = quiet();
+    if (*c.rule) options.faults = {c.rule};
+    start(options);
+    open_entry();
+    Bells bells(*run_);
+    choose(c.code);
+    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(bells.since(), *c.message ? 3u : 0u);
+    for (int f = 1; f < 72; ++f) ASSERT_EQ(shown(f), "   *") << f;
+    type("45");
+    press(Key::F1);
+    EXPECT_EQ(message(), c.written ? "" : c.message);
+    EXPECT_EQ(bells.since(), c.written ? 0u : 3u);
+    const auto after = dir_.read(file_name("VESKO080.dat"));
+    if (!c.written) {
+      EXPECT_EQ(after, c.damage == kNoFile ? std::nullopt : std::optional<std::string>(stored));
+    } else {
+      ASSERT_TRUE(after);
+      ASSERT_EQ(after->size(), std::max(stored.size(), (n + 1) * kRec));
+      EXPECT_EQ(after->substr(0, n * kRec), stored.substr(0, n * kRec));
+      EXPECT_EQ(after->substr((n + 1) * kRec), stored.substr(std::min(stored.size(), (n + 1) * kRec)));
+    }
+
+    // The next start, without the fault: what was saved shows; a record
+    // that reads well now is saved.
+    start();
+    open_entry();
+    choose(c.code);
+    EXPECT_EQ(message(), c.damage == kNoFile ? c.message : "");
+    if (c.written) {
+      EXPECT_EQ(shown(0), "45  ");
+      EXPECT_EQ(shown(1), "   *");
+    } else {
+      type("45");
+      press(Key::F1);
+    }
+    if (c.damage == kNoFile) {
+      EXPECT_EQ(dir_.read(file_name("VESKO080.dat")), std::nullopt);
+      continue;
+    }
+    const MeasurementRecord m = measurement(int32_t(n));
+    EXPECT_EQ(std::memcmp(m.patient_code, (std::string(c.code) + std::string(2, '\0')).data(), 6), 0);
+    for (const auto& d : m.dates) EXPECT_TRUE(empty_slot(d));
+    for (int k = 0; k < 10; ++k)
+      for (int j = 0; j < 130; ++j) {
+        ASSERT_EQ(m.left[k][j], k == 0 && j == 0 ? 45 : 999) << k << "," << j;
+        ASSERT_EQ(m.right[k][j], 999) << k << "," << j;
+      }
+  }
+}
+
+// ESC puts back the number a cell held, whole: a stored value of five or
+// more characters (from a damaged file) fails the range check, again at
+// every ESC, and keeps the cursor until a value in range is typed.
+TEST_F(EntryTest, EscPutsBackALongStoredNumberWhole) {
+  write_joint_master(group_by_thirty);
+  register_standard();
+  const int32_t n = record_no("A001");
+  for (int16_t v : {int16_t(-32768), int16_t(-1000), int16_t(12345)}) {
+    SCOPED_TRACE(v);
+    MeasurementRecord m = measurement(n);
+    m.left[0][0] = v;
+    put_measurement(n, m);
+    start();
+    open_entry();
+    choose("A001");
+    Bells bells(*run_);
+    for (int i = 0; i < 2; ++i) {
+      press(Key::Esc);
+      EXPECT_EQ(message(), "数値が異常です");
+      EXPECT_EQ(bells.since(), 3u);
+      EXPECT_EQ(cursor_field(), 0);
+    }
+    press(Key::HomeClr);
+    type("30");
+    press(Key::Return);
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(cursor_field(), 1);
+    press(Key::F1);
+    m.left[0][0] = 30;
+    const MeasurementRecord saved = measurement(n);
+    EXPECT_EQ(std::memcmp(saved.left, m.left, sizeof m.left), 0);
+    EXPECT_EQ(std::memcmp(saved.right, m.right, sizeof m.right), 0);
+  }
 }
 
 TEST_F(EntryTest, AFailedWriteStaysInViewAfterTheFormIsRestored) {

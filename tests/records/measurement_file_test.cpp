@@ -82,7 +82,7 @@ TEST_F(MeasurementFileTest, ReadsTheRecordAtItsNumberTimes5306) {
 TEST_F(MeasurementFileTest, ARecordThatCannotBeReadLeavesAFreshRecordNotTheOneBefore) {
   put("VESKO080.dat", records_file(2) + std::string(100, 'x'));  // record 2 only in part
   ASSERT_TRUE(yomikomi(1));
-  for (int32_t bad : {2, 7, -1, INT32_MAX}) {
+  for (int32_t bad : {2, -1, INT32_MAX}) {
     SCOPED_TRACE(bad);
     ASSERT_TRUE(yomikomi(1));
     EXPECT_FALSE(yomikomi(bad));
@@ -98,6 +98,30 @@ TEST_F(MeasurementFileTest, ARecordThatCannotBeReadLeavesAFreshRecordNotTheOneBe
   fs::remove(dir_ / "VESKO080.dat");
   EXPECT_FALSE(yomikomi(0));
   EXPECT_EQ(message(), "ＤＵＺファイルのopen異常");
+}
+
+// A record past the end of the file, or one whose patient code is all zero
+// bytes (a gap that a record written beyond the end left), is no one's yet:
+// it reads as a fresh record, with no message, and writing it loses nothing.
+TEST_F(MeasurementFileTest, ARecordNotOnFileYetReadsFresh) {
+  std::string file = records_file(3);
+  file.replace(5306, 5306, 5306, '\0');
+  put("VESKO080.dat", file);
+  for (int32_t none : {1, 3, 7}) {
+    SCOPED_TRACE(none);
+    ASSERT_TRUE(yomikomi(2));
+    EXPECT_TRUE(yomikomi(none));
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(DUZ.patient_code[0], 0);
+    EXPECT_EQ(DUZ.left[0][0], MISSING_VALUE);
+    EXPECT_EQ(DUZ.right[9][129], MISSING_VALUE);
+    EXPECT_EQ(DUZ.dates[0].text[0], 0);
+  }
+  // A code is all it takes to own a record.
+  file.replace(5306, 1, "Z");
+  put("VESKO080.dat", file);
+  ASSERT_TRUE(yomikomi(1));
+  EXPECT_EQ(DUZ.left[0][0], 0);
 }
 
 TEST_F(MeasurementFileTest, WritesInPlaceAndExtendsPastTheEnd) {

@@ -150,16 +150,29 @@ TEST_F(TablePrinterTest, SecondBlockFromSlotFive) {
 }
 
 // A patient whose record cannot be read prints nothing of the patient
-// loaded before it: its message stays in view and no block prints.
+// loaded before it: its message stays in view and no block prints. One
+// whose record is not on file yet (past the end of VESKO080.dat) has no
+// measurements: nothing prints, and there is no error to show.
 TEST_F(TablePrinterTest, UnreadableRecordPrintsNoOtherPatientsValues) {
-  // B002's record lies past the end of VESKO080.dat.
-  write_patients({patient("A001", "K-0001  ", "山田花子", 0), patient("B002", "K-0002  ", "佐藤一郎", 7)});
-  open("A001");
-  play("1{F3}{idle}B002{RET}{idle}");
-  EXPECT_EQ(message(), "ＤＵＺファイルが異常です");
-  EXPECT_NE(run_->row(2).find("B002      佐藤一郎"), std::string::npos) << run_->row(2);
-  play("{F1}{idle}");
-  EXPECT_EQ(printer(), "\f");
+  const struct {
+    const char* fault;
+    int32_t record_no;  // of B002
+    const char* message;
+  } cases[] = {{"read:VESKO080.dat:2", 1, "ＤＵＺファイルが異常です"}, {"", 7, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record_no);
+    write_patients({patient("A001", "K-0001  ", "山田花子", 0), patient("B002", "K-0002  ", "佐藤一郎", c.record_no)});
+    write(pc98host::kDefaultPrinterName, "");
+    pc98host::Options o = quiet();
+    if (*c.fault) o.faults = {c.fault};
+    start(o);
+    menu(9, "VESKO090");
+    play("A001{RET}{idle}1{F3}{idle}B002{RET}{idle}");
+    EXPECT_EQ(message(), c.message);
+    EXPECT_NE(run_->row(2).find("B002      佐藤一郎"), std::string::npos) << run_->row(2);
+    play("{F1}{idle}");
+    EXPECT_EQ(printer(), "\f");
+  }
 }
 
 // The printer cannot be opened: three bells, the message on row 23, a line
