@@ -479,7 +479,7 @@ std::string Session::report_json() const {
 std::string text_dump(const pc98::MachineState& s) {
   std::string out;
   for (int r = 0; r < pc98::kRows; ++r) {
-    std::string row = pc98::row_to_utf8(s, r);
+    std::string row = pc98::row_to_utf8(s, r, true);
     while (!row.empty() && row.back() == ' ') row.pop_back();
     out += row;
     out += '\n';

@@ -102,7 +102,7 @@ class Session {
   uint16_t cell(int col, int row) const;  // character plane word
   uint8_t attr(int col, int row) const;   // attribute byte
   std::string row(int r) const;           // UTF-8, trailing blanks cut
-  std::string text_dump() const;          // 25 rows, each ended by "\n"
+  std::string text_dump() const;          // 25 rows as shown, each ended by "\n"
   bool write_text_dump(const std::string& path, std::string* error = nullptr) const;
   int cursor_col() const;
   int cursor_row() const;
