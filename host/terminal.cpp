@@ -602,9 +602,24 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     if (keys.pending() && Clock::now() - last_input > std::chrono::milliseconds(40))
       keys.flush(&events);
     pc98::MachineState& st = s.state();
-    bool full = false;
+    if (g_resized) {
+      g_resized = 0;
+      int cols = 0, rows = 0;
+      terminal_size(&cols, &rows);
+      small = cols < pc98::kCols || rows < pc98::kRows;
+      screen.invalidate();
+      if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
+      generation = st.generation.load() - 1;
+    }
+    bool refused = false;
     for (const KeyEvent& e : events) {
       bool ok = true;
+      // While the notice hides the screen, keys typed blind would act
+      // unseen (a menu number starts its program): only Ctrl+] counts.
+      if (small && e.kind != KeyEvent::Emergency) {
+        refused = true;
+        continue;
+      }
       switch (e.kind) {
         case KeyEvent::Emergency:
           s.end();
@@ -615,20 +630,13 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
         case KeyEvent::Text: ok = put_text(st, e.text); break;
         case KeyEvent::Byte: ok = pc98::kbd_put_bytes(st, &e.byte, 1); break;
       }
-      if (!ok) full = true;
+      if (!ok) refused = true;
       if (done) break;
     }
     if (done) break;
-    if (full) send("\a");  // the keyboard buffer is full, or the character has no code
-    if (g_resized) {
-      g_resized = 0;
-      int cols = 0, rows = 0;
-      terminal_size(&cols, &rows);
-      small = cols < pc98::kCols || rows < pc98::kRows;
-      screen.invalidate();
-      if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
-      generation = st.generation.load() - 1;
-    }
+    // The keyboard buffer is full, the character has no code, or the
+    // terminal is too small.
+    if (refused) send("\a");
     // A change shows at once when its writer marked it; a write straight
     // into the planes that did not shows within a tenth of a second.
     const uint32_t g = st.generation.load();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,6 +89,19 @@ class OnPty : public ::testing::Test {
   void start(int cols, int rows) {
     pid = host_test::start_demo(dir.path(), cols, rows, &master);
     ASSERT_GE(pid, 0);
+  }
+  void resize(int cols, int rows) {
+    struct winsize ws {};
+    ws.ws_col = uint16_t(cols);
+    ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  }
+  // Reads until what the frontend sent from `from` on holds text.
+  bool wait_sent(const std::string& text, size_t from) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && raw.find(text, from) == std::string::npos)
+      if (!take(100)) break;
+    return raw.find(text, from) != std::string::npos;
   }
   // Takes in what the frontend sent; false at the end of its output.
   bool take(int wait_ms) {
@@ -190,6 +204,31 @@ TEST_F(OnPty, ASignalEndsTheRunAndGivesTheTerminalBack) {
   kill(pid, SIGTERM);
   read_to_end();
   EXPECT_EQ(wait_status(), 128 + SIGTERM);
+  EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, KeysTypedWhileTheTerminalIsTooSmallAreDroppedWithABell) {
+  start(80, 25);
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  settle(200);
+  resize(70, 20);
+  ASSERT_TRUE(wait_sent("at least 80 x 25", 0));
+  const size_t typed = raw.size();
+  ASSERT_EQ(write(master, "x\r", 2), 2);  // typed blind
+  settle(300);
+  EXPECT_NE(raw.find('\a', typed), std::string::npos);
+  resize(120, 40);
+  ASSERT_TRUE(wait_row(0, "PC-98 デモ: "));
+  EXPECT_TRUE(wait_cursor_at(2, 2, "> "));
+  settle(300);
+  EXPECT_EQ(term.line(2).substr(0, 3), ">  ") << term.line(2);  // the program got none of it
+  // The emergency key still ends the run while the notice is up.
+  const size_t shrunk = raw.size();
+  resize(80, 24);
+  ASSERT_TRUE(wait_sent("at least 80 x 25", shrunk));
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
   EXPECT_TRUE(cooked());
 }
 
