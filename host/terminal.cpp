@@ -513,6 +513,36 @@ bool send(std::string_view data) {
   return true;
 }
 
+// Raw mode and the alternate screen. The terminal's own settings are read
+// anew when it was given back before: the shell may have changed them while
+// the run was stopped.
+void take_terminal() {
+  if (!g_raw) tcgetattr(STDIN_FILENO, &g_saved);
+  struct termios raw = g_saved;
+  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  g_raw = true;
+  send("\x1b[?1049h\x1b[?7l");
+}
+
+// SIGTSTP: the terminal goes back to the shell first, then the frontend
+// stops as the signal would have stopped it. (In an orphaned process group
+// the kernel drops the stop, and the run simply goes on.)
+void stop_frontend() {
+  restore_terminal();
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
 }  // namespace
 
 bool check_terminal(std::string* error) {
@@ -539,28 +569,18 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitMachine;
   g_run_group = s.pid();
   std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
-  tcgetattr(STDIN_FILENO, &g_saved);
-  struct termios raw = g_saved;
-  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~tcflag_t(OPOST);
-  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
   struct sigaction sa {};
   sa.sa_handler = on_quit_signal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaction(sig, &sa, nullptr);
   sa.sa_handler = on_winch;
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = on_crash;
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  g_raw = true;
+  take_terminal();
   std::atexit(restore_terminal);
-  send("\x1b[?1049h\x1b[?7l");
 
   TerminalScreen screen;
   KeyDecoder keys;
@@ -579,10 +599,26 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     poll(p, 2, keys.pending() ? 10 : 20);
     if (p[1].revents & POLLIN) {
       char sig = 0;
-      if (read(g_signal_pipe[0], &sig, 1) == 1) {
+      int quit = 0;
+      bool resume = false;
+      while (read(g_signal_pipe[0], &sig, 1) == 1) {
+        if (sig == SIGTSTP) {
+          stop_frontend();  // back here once continued
+          resume = true;
+        } else if (sig == SIGCONT) {
+          resume = true;  // also after a stop the frontend did not see coming
+        } else {
+          quit = sig;
+        }
+      }
+      if (quit) {
         s.end();
-        status = 128 + sig;
+        status = 128 + quit;
         break;
+      }
+      if (resume) {
+        take_terminal();
+        g_resized = 1;  // the size anew and the whole screen drawn again
       }
     }
     std::vector<KeyEvent> events;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ class OnPty : public ::testing::Test {
     pid = host_test::start_demo(dir.path(), cols, rows, &master);
     ASSERT_GE(pid, 0);
   }
+  // Starts it on 80 x 25 as a job of a shell, which a stop signal stops.
+  void start_job() {
+    pid = host_test::start_demo_job(dir.path(), 80, 25, &master, &frontend);
+    ASSERT_GE(pid, 0);
+    ASSERT_GT(frontend, 0);
+  }
   void resize(int cols, int rows) {
     struct winsize ws {};
     ws.ws_col = uint16_t(cols);
@@ -152,6 +159,7 @@ class OnPty : public ::testing::Test {
     int ws = 0;
     waitpid(pid, &ws, 0);
     pid = -1;
+    frontend = -1;
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   }
   bool cooked() {
@@ -159,14 +167,36 @@ class OnPty : public ::testing::Test {
     tcgetattr(master, &t);
     return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
   }
-  void TearDown() override { host_test::stop_demo(pid, master); }
+  void TearDown() override {
+    if (frontend > 0) kill(frontend, SIGKILL);
+    host_test::stop_demo(pid, master);
+  }
   pc98host::TempDataDir dir;
   MiniTerminal term;
   size_t sent = 0;  // bytes read from the frontend so far
   std::string raw;  // and the bytes themselves
   int master = -1;
   pid_t pid = -1;
+  pid_t frontend = -1;  // pc98 itself when started as a job
 };
+
+// The state letter of a process ('T' stopped), waiting up to 10 s for want.
+bool wait_process_state(pid_t p, char want) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    char state = 0;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(p) + "/stat").c_str(), "r")) {
+      char buf[512] = {};
+      const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+      std::fclose(f);
+      const char* paren = std::strrchr(buf, ')');
+      if (paren && paren + 2 < buf + n) state = paren[2];
+    }
+    if (state == want) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(10000);
+  }
+}
 
 TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   start(80, 25);
@@ -226,6 +256,30 @@ TEST_F(OnPty, KeysTypedWhileTheTerminalIsTooSmallAreDroppedWithABell) {
   const size_t shrunk = raw.size();
   resize(80, 24);
   ASSERT_TRUE(wait_sent("at least 80 x 25", shrunk));
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
+  EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, StopGivesTheTerminalBackAndContinueTakesItAgainAndRepaints) {
+  start_job();
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  settle(200);
+  EXPECT_FALSE(cooked());
+  const size_t before = raw.size();
+  ASSERT_EQ(kill(frontend, SIGTSTP), 0);
+  ASSERT_TRUE(wait_process_state(frontend, 'T'));
+  settle(200);
+  EXPECT_TRUE(cooked());
+  EXPECT_NE(raw.find("\x1b[?1049l", before), std::string::npos);  // the shell's screen back
+  term = MiniTerminal{};
+  ASSERT_EQ(kill(frontend, SIGCONT), 0);
+  EXPECT_TRUE(wait_row(0, "PC-98 デモ: ")) << term.line(0);  // the whole screen again
+  EXPECT_TRUE(wait_cursor_at(2, 2, "> "));
+  EXPECT_FALSE(cooked());
+  ASSERT_EQ(write(master, "y", 1), 1);
+  EXPECT_TRUE(wait_row(2, "> y"));
   ASSERT_EQ(write(master, "\x1d", 1), 1);
   read_to_end();
   EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
