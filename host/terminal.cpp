@@ -708,6 +708,13 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   if (!outputs.screenshot.empty() && !write_screenshot(s, outputs.screenshot, &err))
     std::fprintf(stderr, "pc98: %s\n", err.c_str());
   if (status == kExitEmergency) std::fprintf(stderr, "pc98: the run was ended with Ctrl+]\n");
+  if (const auto killed = s.killed()) {
+    const std::string line = "pc98: " + killed->program + " was killed by signal " +
+                             std::to_string(killed->signal) + " (" + strsignal(killed->signal) +
+                             ")\n";
+    std::fputs(line.c_str(), stderr);
+    s.append_log(line);
+  }
   return status;
 }
 

@@ -37,11 +37,12 @@ inline pid_t fork_pty(int cols, int rows, int* master) {
 }  // namespace detail
 
 // pc98 -- pc98demo on a fresh pty of cols x rows, in dir and with its log
-// in dir's parent: the child's pid (negative when the fork failed), the
-// pty's master end in *master.
-inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master) {
+// in state_home (dir's parent when empty): the child's pid (negative when
+// the fork failed), the pty's master end in *master.
+inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master,
+                        const std::string& state_home = "") {
   const pid_t pid = detail::fork_pty(cols, rows, master);
-  if (pid == 0) detail::exec_demo(dir, dir + "/..");
+  if (pid == 0) detail::exec_demo(dir, state_home.empty() ? dir + "/.." : state_home);
   return pid;
 }
 

@@ -198,6 +198,17 @@ bool wait_process_state(pid_t p, char want) {
   }
 }
 
+// The first child of a process: the first program of the frontend's run.
+pid_t first_child(pid_t p) {
+  const std::string path = "/proc/" + std::to_string(p) + "/task/" + std::to_string(p) + "/children";
+  long child = -1;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &child) != 1) child = -1;
+    std::fclose(f);
+  }
+  return pid_t(child);
+}
+
 TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   start(80, 25);
   ASSERT_TRUE(wait_row(0, "PC-98 デモ: ")) << term.line(0);
@@ -284,6 +295,30 @@ TEST_F(OnPty, StopGivesTheTerminalBackAndContinueTakesItAgainAndRepaints) {
   read_to_end();
   EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
   EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, AProgramKilledByASignalIsNamedAfterTheTerminalIsGivenBack) {
+  pc98host::TempDataDir state;  // the log of this run alone
+  pid = host_test::start_demo(dir.path(), 80, 25, &master, state.path());
+  ASSERT_GE(pid, 0);
+  ASSERT_TRUE(wait_row(2, "> "));
+  const pid_t program = first_child(pid);
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  read_to_end();
+  EXPECT_EQ(wait_status(), 128 + SIGKILL);
+  EXPECT_TRUE(cooked());
+  const std::string line = "pc98: pc98demo was killed by signal 9 (Killed)";
+  const size_t given_back = raw.rfind("\x1b[?1049l");
+  ASSERT_NE(given_back, std::string::npos);
+  EXPECT_NE(raw.find(line + "\r\n", given_back), std::string::npos) << raw.substr(given_back);
+  std::string log;
+  if (FILE* f = std::fopen((state.path() + "/vesko/pc98.log").c_str(), "r")) {
+    char buf[4096];
+    log.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  EXPECT_NE(log.find(line + "\n"), std::string::npos) << log;
 }
 
 TEST_F(OnPty, ATooSmallTerminalIsRefused) {
