@@ -315,18 +315,44 @@ Session::~Session() {
 
 void Session::reap(bool block) {
   if (pid_ <= 0 || status_) return;
-  int ws = 0;
-  pid_t r;
+  // Looked at before it is reaped: a program killed by a signal is named by
+  // its process, which is gone afterwards.
+  siginfo_t info {};
+  int r;
   do {
-    r = waitpid(pid_, &ws, block ? 0 : WNOHANG);
+    r = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
   } while (r < 0 && errno == EINTR);
-  if (r == pid_) {
-    status_ = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    // Programs it started and left behind go with it.
-    kill(-pid_, SIGKILL);
-  } else if (r < 0) {
+  if (r < 0) {
     status_ = -1;
+    return;
   }
+  if (info.si_pid != pid_) return;
+  if ((info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED) && !ended_by_us_) {
+    std::string name;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(pid_) + "/comm").c_str(), "r")) {
+      char buf[64] = {};
+      if (std::fgets(buf, sizeof buf, f)) name = buf;
+      std::fclose(f);
+    }
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    killed_ = Killed{name.empty() ? std::to_string(pid_) : name, info.si_status};
+  }
+  int ws = 0;
+  while (waitpid(pid_, &ws, 0) < 0 && errno == EINTR) {
+  }
+  status_ = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+  // Programs it started and left behind go with it.
+  kill(-pid_, SIGKILL);
+}
+
+void Session::append_log(std::string_view line) const {
+  const pc98::Paths& p = state().paths;
+  const std::string path(p.log_path, strnlen(p.log_path, sizeof p.log_path));
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t w = ::write(fd, line.data(), line.size());
+  (void)w;
+  ::close(fd);
 }
 
 bool Session::running() {
@@ -481,7 +507,7 @@ std::string Session::report_json() const {
 std::string text_dump(const pc98::MachineState& s) {
   std::string out;
   for (int r = 0; r < pc98::kRows; ++r) {
-    std::string row = pc98::row_to_utf8(s, r);
+    std::string row = pc98::row_to_utf8(s, r, true);
     while (!row.empty() && row.back() == ' ') row.pop_back();
     out += row;
     out += '\n';

@@ -102,7 +102,7 @@ class Session {
   uint16_t cell(int col, int row) const;  // character plane word
   uint8_t attr(int col, int row) const;   // attribute byte
   std::string row(int r) const;           // UTF-8, trailing blanks cut
-  std::string text_dump() const;          // 25 rows, each ended by "\n"
+  std::string text_dump() const;          // 25 rows as shown, each ended by "\n"
   bool write_text_dump(const std::string& path, std::string* error = nullptr) const;
   int cursor_col() const;
   int cursor_row() const;
@@ -119,6 +119,15 @@ class Session {
   std::optional<int> exit_status() const { return status_; }
   void end();  // ends the run now (its programs are killed)
   pid_t pid() const { return pid_; }
+  // The program whose death by a signal ended the run, and the signal; none
+  // when the run ended otherwise or end() ended it.
+  struct Killed {
+    std::string program;
+    int signal = 0;
+  };
+  std::optional<Killed> killed() const { return killed_; }
+  // Appends a line of the host's own to the run's log.
+  void append_log(std::string_view line) const;
 
   pc98::MachineState& state() { return machine_->state(); }
   const pc98::MachineState& state() const { return machine_->state(); }
@@ -137,6 +146,7 @@ class Session {
   int dir_lock_fd_ = -1;  // the data directory itself, locked
   pid_t pid_ = -1;
   std::optional<int> status_;
+  std::optional<Killed> killed_;
   bool ended_by_us_ = false;
   bool put_pending_ = false;  // keys put since the last idle
   uint32_t put_mark_ = 0;     // RunInfo::idle_wake when the last key was put

@@ -513,6 +513,36 @@ bool send(std::string_view data) {
   return true;
 }
 
+// Raw mode and the alternate screen. The terminal's own settings are read
+// anew when it was given back before: the shell may have changed them while
+// the run was stopped.
+void take_terminal() {
+  if (!g_raw) tcgetattr(STDIN_FILENO, &g_saved);
+  struct termios raw = g_saved;
+  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  g_raw = true;
+  send("\x1b[?1049h\x1b[?7l");
+}
+
+// SIGTSTP: the terminal goes back to the shell first, then the frontend
+// stops as the signal would have stopped it. (In an orphaned process group
+// the kernel drops the stop, and the run simply goes on.)
+void stop_frontend() {
+  restore_terminal();
+  struct sigaction dfl {}, ours {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &ours);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
 }  // namespace
 
 bool check_terminal(std::string* error) {
@@ -539,28 +569,18 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return kExitMachine;
   g_run_group = s.pid();
   std::snprintf(g_state_path, sizeof g_state_path, "%s", s.state_path().c_str());
-  tcgetattr(STDIN_FILENO, &g_saved);
-  struct termios raw = g_saved;
-  raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_oflag &= ~tcflag_t(OPOST);
-  raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
   struct sigaction sa {};
   sa.sa_handler = on_quit_signal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) sigaction(sig, &sa, nullptr);
   sa.sa_handler = on_winch;
   sigaction(SIGWINCH, &sa, nullptr);
   sa.sa_handler = on_crash;
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  g_raw = true;
+  take_terminal();
   std::atexit(restore_terminal);
-  send("\x1b[?1049h\x1b[?7l");
 
   TerminalScreen screen;
   KeyDecoder keys;
@@ -579,10 +599,26 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     poll(p, 2, keys.pending() ? 10 : 20);
     if (p[1].revents & POLLIN) {
       char sig = 0;
-      if (read(g_signal_pipe[0], &sig, 1) == 1) {
+      int quit = 0;
+      bool resume = false;
+      while (read(g_signal_pipe[0], &sig, 1) == 1) {
+        if (sig == SIGTSTP) {
+          stop_frontend();  // back here once continued
+          resume = true;
+        } else if (sig == SIGCONT) {
+          resume = true;  // also after a stop the frontend did not see coming
+        } else {
+          quit = sig;
+        }
+      }
+      if (quit) {
         s.end();
-        status = 128 + sig;
+        status = 128 + quit;
         break;
+      }
+      if (resume) {
+        take_terminal();
+        g_resized = 1;  // the size anew and the whole screen drawn again
       }
     }
     std::vector<KeyEvent> events;
@@ -602,9 +638,24 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     if (keys.pending() && Clock::now() - last_input > std::chrono::milliseconds(40))
       keys.flush(&events);
     pc98::MachineState& st = s.state();
-    bool full = false;
+    if (g_resized) {
+      g_resized = 0;
+      int cols = 0, rows = 0;
+      terminal_size(&cols, &rows);
+      small = cols < pc98::kCols || rows < pc98::kRows;
+      screen.invalidate();
+      if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
+      generation = st.generation.load() - 1;
+    }
+    bool refused = false;
     for (const KeyEvent& e : events) {
       bool ok = true;
+      // While the notice hides the screen, keys typed blind would act
+      // unseen (a menu number starts its program): only Ctrl+] counts.
+      if (small && e.kind != KeyEvent::Emergency) {
+        refused = true;
+        continue;
+      }
       switch (e.kind) {
         case KeyEvent::Emergency:
           s.end();
@@ -615,20 +666,13 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
         case KeyEvent::Text: ok = put_text(st, e.text); break;
         case KeyEvent::Byte: ok = pc98::kbd_put_bytes(st, &e.byte, 1); break;
       }
-      if (!ok) full = true;
+      if (!ok) refused = true;
       if (done) break;
     }
     if (done) break;
-    if (full) send("\a");  // the keyboard buffer is full, or the character has no code
-    if (g_resized) {
-      g_resized = 0;
-      int cols = 0, rows = 0;
-      terminal_size(&cols, &rows);
-      small = cols < pc98::kCols || rows < pc98::kRows;
-      screen.invalidate();
-      if (small) send("\x1b[0m\x1b[H\x1b[2Jthe terminal must have at least 80 x 25 cells");
-      generation = st.generation.load() - 1;
-    }
+    // The keyboard buffer is full, the character has no code, or the
+    // terminal is too small.
+    if (refused) send("\a");
     // A change shows at once when its writer marked it; a write straight
     // into the planes that did not shows within a tenth of a second.
     const uint32_t g = st.generation.load();
@@ -664,6 +708,13 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   if (!outputs.screenshot.empty() && !write_screenshot(s, outputs.screenshot, &err))
     std::fprintf(stderr, "pc98: %s\n", err.c_str());
   if (status == kExitEmergency) std::fprintf(stderr, "pc98: the run was ended with Ctrl+]\n");
+  if (const auto killed = s.killed()) {
+    const std::string line = "pc98: " + killed->program + " was killed by signal " +
+                             std::to_string(killed->signal) + " (" + strsignal(killed->signal) +
+                             ")\n";
+    std::fputs(line.c_str(), stderr);
+    s.append_log(line);
+  }
   return status;
 }
 

@@ -300,12 +300,16 @@ CellChar decode_cell(const MachineState& s, int col, int row) {
   return r;
 }
 
-std::string row_to_utf8(const MachineState& s, int row) {
+std::string row_to_utf8(const MachineState& s, int row, bool as_shown) {
   std::string out;
   if (row < 0 || row >= kRows) return out;
+  const uint8_t* attrs = s.mem + kTextAttrSeg * 16;
   for (int c = 0; c < kCols;) {
     CellChar ch = decode_cell(s, c, row);
-    append_utf8(out, ch.uc);
+    if (as_shown && !(attrs[(row * kCols + c) * 2] & 0x01))
+      out.append(size_t(ch.cells), ' ');
+    else
+      append_utf8(out, ch.uc);
     c += ch.cells;
   }
   return out;

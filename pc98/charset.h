@@ -47,6 +47,7 @@ struct CellChar {
 CellChar decode_cell(const MachineState& s, int col, int row);
 
 // One text row decoded as the terminal shows it (trailing blanks kept).
-std::string row_to_utf8(const MachineState& s, int row);
+// as_shown: a character whose attribute hides it (bit 0 clear) is blanks.
+std::string row_to_utf8(const MachineState& s, int row, bool as_shown = false);
 
 }  // namespace pc98

@@ -37,7 +37,10 @@
 //   ESC [ n D      cursor n cells left (omitted or 0 = 1), not past column 0
 //   ESC [ 2 J, ESC *   clear the text planes, cursor to the top-left corner
 //   ESC [ p;... m  console attribute: 0 or none normal (E1h), 5 blink,
-//                  7 reverse, 30-37 colour, 40-47 colour reversed
+//                  7 reverse, 30-37 colour, 40-47 colour reversed. Each
+//                  sequence sets the whole attribute, from normal white with
+//                  its parameters in order, so that the console takes the
+//                  colour `color` gives text_attr whatever came before
 //   ESC [ > 1 h/l  function-key line hidden / shown
 //   ESC [ > 3 h/l  20 / 25 text lines (the planes are not cleared)
 //   ESC [ s, ESC [ u   save / restore the cursor
@@ -192,6 +195,7 @@ int param(const Params& p, int i, int dflt) {
 }
 
 void select_graphic_rendition(ConsoleState& c, const Params& p) {
+  c.attr = kNormalAttr;
   for (int i = 0; i < p.n; ++i) {
     int v = p.v[i] < 0 ? 0 : p.v[i];
     if (v == 0)

@@ -134,11 +134,19 @@ TEST_F(ScreenTest, ColorSetsTextAttr) {
   }
 }
 
+// The console takes the same colour as text_attr, whatever colour came
+// before (the pick list's header after its blinking marker).
 TEST_F(ScreenTest, ColorSetsConsoleColour) {
-  mjinl::color("0", "31");
-  EXPECT_EQ(pc98::st().con.attr, 0x41);
-  mjinl::color("0", "00");
-  EXPECT_EQ(pc98::st().con.attr, 0xE1);
+  const size_t suite_pairs = 13;  // the rest are not well-formed sequences
+  for (size_t before = 0; before < suite_pairs; ++before) {
+    for (size_t now = 0; now < suite_pairs; ++now) {
+      mjinl::color(kColors[before].a, kColors[before].cc);
+      mjinl::color(kColors[now].a, kColors[now].cc);
+      EXPECT_EQ(pc98::st().con.attr, mjinl::text_attr)
+          << kColors[before].a << ";" << kColors[before].cc << " then " << kColors[now].a << ";"
+          << kColors[now].cc;
+    }
+  }
 }
 
 TEST_F(ScreenTest, LocateMovesConsoleCursor) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,21 +16,73 @@
 
 namespace host_test {
 
-// pc98 -- pc98demo on a fresh pty of cols x rows, in dir and with its log
-// in dir's parent: the child's pid (negative when the fork failed), the
-// pty's master end in *master.
-inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master) {
+namespace detail {
+
+// In the child: pc98 -- pc98demo in dir, its log under state_home.
+[[noreturn]] inline void exec_demo(const std::string& dir, const std::string& state_home) {
+  const std::string pc98 = test_support::bin_dir() + "/pc98";
+  if (chdir(dir.c_str()) != 0) _exit(99);
+  setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+  execl(pc98.c_str(), "pc98", "--", "pc98demo", static_cast<char*>(nullptr));
+  _exit(98);
+}
+
+inline pid_t fork_pty(int cols, int rows, int* master) {
   struct winsize ws {};
   ws.ws_col = uint16_t(cols);
   ws.ws_row = uint16_t(rows);
-  const std::string pc98 = test_support::bin_dir() + "/pc98";
-  const pid_t pid = forkpty(master, nullptr, nullptr, &ws);
+  return forkpty(master, nullptr, nullptr, &ws);
+}
+
+}  // namespace detail
+
+// pc98 -- pc98demo on a fresh pty of cols x rows, in dir and with its log
+// in state_home (dir's parent when empty): the child's pid (negative when
+// the fork failed), the pty's master end in *master.
+inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master,
+                        const std::string& state_home = "") {
+  const pid_t pid = detail::fork_pty(cols, rows, master);
+  if (pid == 0) detail::exec_demo(dir, state_home.empty() ? dir + "/.." : state_home);
+  return pid;
+}
+
+// The same as a job of a shell: a process of the pty's session waits for
+// pc98, which runs in a process group of its own in the foreground, so that
+// a stop signal stops it as it would under a shell (a group without such a
+// parent is orphaned, and the kernel drops stop signals to it). Returns the
+// waiting process, which ends with pc98's status; pc98's pid in *frontend.
+inline pid_t start_demo_job(const std::string& dir, int cols, int rows, int* master,
+                            pid_t* frontend) {
+  int report[2];
+  if (pipe(report) != 0) return -1;
+  const pid_t pid = detail::fork_pty(cols, rows, master);
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(99);
-    setenv("XDG_STATE_HOME", (dir + "/..").c_str(), 1);
-    execl(pc98.c_str(), "pc98", "--", "pc98demo", static_cast<char*>(nullptr));
-    _exit(98);
+    close(report[0]);
+    const pid_t job = fork();
+    if (job == 0) {
+      close(report[1]);
+      setpgid(0, 0);
+      // Taking the terminal from a background group: SIGTTOU held off.
+      sigset_t ttou, old;
+      sigemptyset(&ttou);
+      sigaddset(&ttou, SIGTTOU);
+      sigprocmask(SIG_BLOCK, &ttou, &old);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      detail::exec_demo(dir, dir + "/..");
+    }
+    if (write(report[1], &job, sizeof job) != ssize_t(sizeof job)) _exit(97);
+    close(report[1]);
+    int ws = 0;
+    while (waitpid(job, &ws, 0) < 0 && errno == EINTR) {
+    }
+    _exit(WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws));
   }
+  close(report[1]);
+  *frontend = -1;
+  if (pid > 0 && read(report[0], frontend, sizeof *frontend) != ssize_t(sizeof *frontend))
+    *frontend = -1;
+  close(report[0]);
   return pid;
 }
 

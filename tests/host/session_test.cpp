@@ -14,6 +14,7 @@
 #include "host/frontends.h"
 
 #include "support/bin_dir.h"
+#include "support/machine_fixture.h"
 
 extern char** environ;
 
@@ -291,6 +292,24 @@ TEST(Command, TimeoutHasItsOwnStatus) {
   Result late = run_pc98(dir.path(), {"--headless", "--keys", script, "--timeout", "0.3", "sleep", "30"});
   EXPECT_EQ(late.status, pc98host::kExitTimeout) << late.err;
   std::filesystem::remove(script);
+}
+
+// The dump holds what the screen shows: a cell whose attribute hides it
+// (bit 0 clear) is a blank, a hidden double-byte character two of them.
+class TextDump : public test_support::MachineTest {};
+
+TEST_F(TextDump, HiddenCellsAreBlanks) {
+  for (int c = 0; c < 80; ++c) set_cell(c, 3, 0x0020, 0xE1);
+  set_cell(0, 3, 'A', 0xE1);
+  set_cell(1, 3, 'B', 0xE0);  // white, hidden
+  set_cell(2, 3, 0x2204, 0x40);  // あ, red and hidden
+  set_cell(3, 3, 0x2284, 0x40);
+  set_cell(4, 3, 'C', 0x01);  // black is shown
+  set_cell(5, 3, 'D', 0x00);
+  const std::string dump = pc98host::text_dump(machine_->state());
+  size_t at = 0;
+  for (int r = 0; r < 3; ++r) at = dump.find('\n', at) + 1;
+  EXPECT_EQ(dump.substr(at, dump.find('\n', at) - at), "A   C");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,25 @@ class OnPty : public ::testing::Test {
     pid = host_test::start_demo(dir.path(), cols, rows, &master);
     ASSERT_GE(pid, 0);
   }
+  // Starts it on 80 x 25 as a job of a shell, which a stop signal stops.
+  void start_job() {
+    pid = host_test::start_demo_job(dir.path(), 80, 25, &master, &frontend);
+    ASSERT_GE(pid, 0);
+    ASSERT_GT(frontend, 0);
+  }
+  void resize(int cols, int rows) {
+    struct winsize ws {};
+    ws.ws_col = uint16_t(cols);
+    ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);
+  }
+  // Reads until what the frontend sent from `from` on holds text.
+  bool wait_sent(const std::string& text, size_t from) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && raw.find(text, from) == std::string::npos)
+      if (!take(100)) break;
+    return raw.find(text, from) != std::string::npos;
+  }
   // Takes in what the frontend sent; false at the end of its output.
   bool take(int wait_ms) {
     char buf[8192];
@@ -138,6 +159,7 @@ class OnPty : public ::testing::Test {
     int ws = 0;
     waitpid(pid, &ws, 0);
     pid = -1;
+    frontend = -1;
     return WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
   }
   bool cooked() {
@@ -145,14 +167,47 @@ class OnPty : public ::testing::Test {
     tcgetattr(master, &t);
     return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
   }
-  void TearDown() override { host_test::stop_demo(pid, master); }
+  void TearDown() override {
+    if (frontend > 0) kill(frontend, SIGKILL);
+    host_test::stop_demo(pid, master);
+  }
   pc98host::TempDataDir dir;
   MiniTerminal term;
   size_t sent = 0;  // bytes read from the frontend so far
   std::string raw;  // and the bytes themselves
   int master = -1;
   pid_t pid = -1;
+  pid_t frontend = -1;  // pc98 itself when started as a job
 };
+
+// The state letter of a process ('T' stopped), waiting up to 10 s for want.
+bool wait_process_state(pid_t p, char want) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    char state = 0;
+    if (FILE* f = std::fopen(("/proc/" + std::to_string(p) + "/stat").c_str(), "r")) {
+      char buf[512] = {};
+      const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+      std::fclose(f);
+      const char* paren = std::strrchr(buf, ')');
+      if (paren && paren + 2 < buf + n) state = paren[2];
+    }
+    if (state == want) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    usleep(10000);
+  }
+}
+
+// The first child of a process: the first program of the frontend's run.
+pid_t first_child(pid_t p) {
+  const std::string path = "/proc/" + std::to_string(p) + "/task/" + std::to_string(p) + "/children";
+  long child = -1;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    if (std::fscanf(f, "%ld", &child) != 1) child = -1;
+    std::fclose(f);
+  }
+  return pid_t(child);
+}
 
 TEST_F(OnPty, DrawsTheScreenAndTheEmergencyKeyEndsTheRun) {
   start(80, 25);
@@ -191,6 +246,79 @@ TEST_F(OnPty, ASignalEndsTheRunAndGivesTheTerminalBack) {
   read_to_end();
   EXPECT_EQ(wait_status(), 128 + SIGTERM);
   EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, KeysTypedWhileTheTerminalIsTooSmallAreDroppedWithABell) {
+  start(80, 25);
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  settle(200);
+  resize(70, 20);
+  ASSERT_TRUE(wait_sent("at least 80 x 25", 0));
+  const size_t typed = raw.size();
+  ASSERT_EQ(write(master, "x\r", 2), 2);  // typed blind
+  settle(300);
+  EXPECT_NE(raw.find('\a', typed), std::string::npos);
+  resize(120, 40);
+  ASSERT_TRUE(wait_row(0, "PC-98 デモ: "));
+  EXPECT_TRUE(wait_cursor_at(2, 2, "> "));
+  settle(300);
+  EXPECT_EQ(term.line(2).substr(0, 3), ">  ") << term.line(2);  // the program got none of it
+  // The emergency key still ends the run while the notice is up.
+  const size_t shrunk = raw.size();
+  resize(80, 24);
+  ASSERT_TRUE(wait_sent("at least 80 x 25", shrunk));
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
+  EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, StopGivesTheTerminalBackAndContinueTakesItAgainAndRepaints) {
+  start_job();
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  settle(200);
+  EXPECT_FALSE(cooked());
+  const size_t before = raw.size();
+  ASSERT_EQ(kill(frontend, SIGTSTP), 0);
+  ASSERT_TRUE(wait_process_state(frontend, 'T'));
+  settle(200);
+  EXPECT_TRUE(cooked());
+  EXPECT_NE(raw.find("\x1b[?1049l", before), std::string::npos);  // the shell's screen back
+  term = MiniTerminal{};
+  ASSERT_EQ(kill(frontend, SIGCONT), 0);
+  EXPECT_TRUE(wait_row(0, "PC-98 デモ: ")) << term.line(0);  // the whole screen again
+  EXPECT_TRUE(wait_cursor_at(2, 2, "> "));
+  EXPECT_FALSE(cooked());
+  ASSERT_EQ(write(master, "y", 1), 1);
+  EXPECT_TRUE(wait_row(2, "> y"));
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
+  EXPECT_TRUE(cooked());
+}
+
+TEST_F(OnPty, AProgramKilledByASignalIsNamedAfterTheTerminalIsGivenBack) {
+  pc98host::TempDataDir state;  // the log of this run alone
+  pid = host_test::start_demo(dir.path(), 80, 25, &master, state.path());
+  ASSERT_GE(pid, 0);
+  ASSERT_TRUE(wait_row(2, "> "));
+  const pid_t program = first_child(pid);
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  read_to_end();
+  EXPECT_EQ(wait_status(), 128 + SIGKILL);
+  EXPECT_TRUE(cooked());
+  const std::string line = "pc98: pc98demo was killed by signal 9 (Killed)";
+  const size_t given_back = raw.rfind("\x1b[?1049l");
+  ASSERT_NE(given_back, std::string::npos);
+  EXPECT_NE(raw.find(line + "\r\n", given_back), std::string::npos) << raw.substr(given_back);
+  std::string log;
+  if (FILE* f = std::fopen((state.path() + "/vesko/pc98.log").c_str(), "r")) {
+    char buf[4096];
+    log.assign(buf, std::fread(buf, 1, sizeof buf, f));
+    std::fclose(f);
+  }
+  EXPECT_NE(log.find(line + "\n"), std::string::npos) << log;
 }
 
 TEST_F(OnPty, ATooSmallTerminalIsRefused) {

@@ -57,7 +57,15 @@ TEST_F(Console, SequencesAndBytes) {
       {"reverse magenta", "\x1b[7;35mA", 1, 0, 0x65, {{0, 0, 'A', 0x65}}},
       {"yellow then ESC [m", "\x1b[33mA\x1b[mB", 2, 0, 0xE1, {{0, 0, 'A', 0xC1}, {1, 0, 'B', 0xE1}}},
       {"reverse alone", "\x1b[7mA", 1, 0, 0xE5, {{0, 0, 'A', 0xE5}}},
-      {"blue keeps the blink", "\x1b[5m\x1b[34mA", 1, 0, 0x23, {{0, 0, 'A', 0x23}}},
+      // Each colour sequence sets the whole attribute, as `color` sets
+      // text_attr: nothing of the sequence before it stays.
+      {"reverse cyan after blinking reverse yellow", "\x1b[5;43m\x1b[7;36mA", 1, 0, 0xA5,
+       {{0, 0, 'A', 0xA5}}},
+      {"blinking red after reverse cyan", "\x1b[7;36m\x1b[5;31mA", 1, 0, 0x43, {{0, 0, 'A', 0x43}}},
+      {"the editor's yellow after reverse magenta", "\x1b[7;35m\x1b[33mA", 1, 0, 0xC1,
+       {{0, 0, 'A', 0xC1}}},
+      {"blue after a blink alone", "\x1b[5m\x1b[34mA", 1, 0, 0x21, {{0, 0, 'A', 0x21}}},
+      {"blink after the colour in one sequence", "\x1b[34;5mA", 1, 0, 0x23, {{0, 0, 'A', 0x23}}},
       {"save and restore", "\x1b[5;5H\x1b[s\x1b[1;1HA\x1b[u", 4, 4, 0xE1, {}},
       {"CR", "ABC\rD", 1, 0, 0xE1, {{0, 0, 'D', -1}, {1, 0, 'B', -1}}},
       {"LF keeps the column", "AB\nC", 3, 1, 0xE1, {{2, 1, 'C', -1}}},

@@ -137,6 +137,9 @@ TEST_F(RegistryTest, PickListPagesAndEscBeginsANewPatient) {
   EXPECT_EQ(text(51, 2, 24), " <\u21b5で選択， ESCでｷｬﾝｾﾙ ");
   EXPECT_EQ(text(51, 3, 24), " [B060] 患者6           ");
   EXPECT_EQ(text(51, 8, 24), " [B110] 患者11          ");
+  EXPECT_EQ(run->attr(16, 2), 0xC7);  // the marker blinks, the header does not
+  EXPECT_EQ(run->attr(51, 1), 0xA5);
+  EXPECT_EQ(run->attr(74, 2), 0xA5);
   EXPECT_EQ(run->attr(51, 3), 0xC5);  // highlight: yellow reverse
   EXPECT_EQ(run->attr(51, 4), 0x65);  // the other rows magenta reverse
   // Function keys and TAB do not close the list; typing does nothing.
