@@ -214,6 +214,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
     ::close(log_fd);
     return nullptr;
   }
+  st.printer.in_data_dir = options.printer_path.empty() ? 1 : 0;
   if (!setup_machine(*s->machine_, options, error)) {
     *why = StartFailure::BadOption;
     ::close(log_fd);

@@ -197,6 +197,7 @@ TEST(Session, OptionsReachTheMachine) {
   EXPECT_EQ(s.faults.fail_alloc, 1u);
   EXPECT_EQ(s.fep.signature, 1);
   EXPECT_EQ(std::string(s.printer.path), run->data_dir() + "/printer.out");
+  EXPECT_EQ(s.printer.in_data_dir, 1);  // held to the rules of the data files
   EXPECT_EQ(std::string(s.paths.bin_dir), bin_dir());
   EXPECT_TRUE(std::filesystem::equivalent(s.paths.share_dir, bin_dir() + "/../share/vesko"));
   EXPECT_EQ(std::string(s.paths.log_path), "/dev/null");
@@ -207,6 +208,12 @@ TEST(Session, OptionsReachTheMachine) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   run.reset();
   EXPECT_FALSE(std::filesystem::exists(state));
+  // A printer file named on the command line is the operator's choice.
+  o.printer_path = dir.file("lp");
+  run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(std::string(run->state().printer.path), run->data_dir() + "/lp");
+  EXPECT_EQ(run->state().printer.in_data_dir, 0);
 }
 
 TEST(Command, HeadlessRunWritesDumpAndReport) {
