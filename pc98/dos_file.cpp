@@ -18,6 +18,7 @@
 #include "pc98/dos.h"
 #include "pc98/dos_internal.h"
 #include "pc98/file_access.h"
+#include "pc98/leftovers.h"
 #include "pc98/machine.h"
 
 namespace pc98::dos {
@@ -114,7 +115,7 @@ int create_temp(const std::string& target, std::string* temp) {
   static unsigned serial = 0;
   int r = -EEXIST;
   for (int tries = 0; tries < 100 && r == -EEXIST; ++tries) {
-    *temp = "." + target + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    *temp = rewrite_temp_name(target, long(getpid()), serial++);
     r = file_access().open(*temp, O_RDWR | O_CREAT | O_EXCL, 0600);
   }
   return r;
