@@ -66,6 +66,15 @@ bool copy_path(char (&field)[512], const std::string& value, const char* what, s
   return true;
 }
 
+// Makes the folders of dir that are missing, each mode 0700 whatever the
+// umask: the log tells about the patients' files.
+void make_private_dirs(const std::filesystem::path& dir) {
+  struct stat sb {};
+  if (dir.empty() || lstat(dir.c_str(), &sb) == 0) return;
+  make_private_dirs(dir.parent_path());
+  if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 0700);
+}
+
 std::string hex_byte(uint8_t b) {
   static const char* d = "0123456789abcdef";
   return {d[b >> 4], d[b & 15]};
@@ -197,9 +206,8 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   // made (no writable home) falls back to the private folder.
   std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
   auto open_log = [](const std::string& path) {
-    std::error_code e;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), e);
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    make_private_dirs(std::filesystem::path(path).parent_path());
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   };
   int log_fd = open_log(log);
   if (log_fd < 0 && options.log_path.empty()) {

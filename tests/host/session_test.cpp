@@ -239,6 +239,40 @@ TEST(Session, ALockFileGoesWithItsLock) {
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
+// The log's folders are private whatever the umask, and a link in the log's
+// place is not followed (the log goes to the private folder instead).
+TEST(Session, TheLogFoldersArePrivateAndTheLogIsNoLink) {
+  TempDataDir base, rt, dir;
+  ScopedEnv state_home("XDG_STATE_HOME", base.path() + "/state");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", rt.path());
+  const std::string log = base.path() + "/state/vesko/pc98.log";
+  std::string err;
+  pc98host::Options o;  // the default log
+  const mode_t old_mask = umask(0);
+  auto run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  umask(old_mask);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(std::string(run->state().paths.log_path), log);
+  run.reset();
+  for (const std::string& p : {base.path() + "/state", base.path() + "/state/vesko"}) {
+    struct stat sb {};
+    ASSERT_EQ(lstat(p.c_str(), &sb), 0) << p;
+    EXPECT_EQ(sb.st_mode & 0777, 0700u) << p;
+  }
+  struct stat lb {};
+  ASSERT_EQ(lstat(log.c_str(), &lb), 0);
+  EXPECT_EQ(lb.st_mode & 0777, 0600u);
+
+  ASSERT_TRUE(pc98host::write_file(base.file("elsewhere"), "keep", nullptr));
+  ASSERT_EQ(unlink(log.c_str()), 0);
+  ASSERT_EQ(symlink(base.file("elsewhere").c_str(), log.c_str()), 0);
+  run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(std::string(run->state().paths.log_path), rt.path() + "/pc98/pc98.log");
+  run.reset();
+  EXPECT_EQ(base.read("elsewhere"), "keep");
+}
+
 TEST(Session, ReportHoldsExactlyTheListedKeys) {
   TempDataDir dir;
   std::string err;
