@@ -22,6 +22,7 @@
 
 #include "pc98/charset.h"
 #include "pc98/dos.h"
+#include "pc98/leftovers.h"
 #include "host/first_program.h"
 #include "host/machine_setup.h"
 
@@ -63,6 +64,15 @@ bool copy_path(char (&field)[512], const std::string& value, const char* what, s
   std::memset(field, 0, sizeof field);
   std::memcpy(field, value.data(), value.size());
   return true;
+}
+
+// Makes the folders of dir that are missing, each mode 0700 whatever the
+// umask: the log tells about the patients' files.
+void make_private_dirs(const std::filesystem::path& dir) {
+  struct stat sb {};
+  if (dir.empty() || lstat(dir.c_str(), &sb) == 0) return;
+  make_private_dirs(dir.parent_path());
+  if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 0700);
 }
 
 std::string hex_byte(uint8_t b) {
@@ -142,41 +152,46 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   std::string priv;
   if (!private_dir(&priv, error)) return nullptr;
 
+  const std::string locked = "another run of the suite is going on in " + s->data_dir_ +
+                             " (one operator at a time)";
   // One run per data directory. The folder itself is locked, so that every
   // path to it and every shell of the user (whatever private folder its
   // environment names) meets the same lock, and nothing is made inside it.
   const int dir_fd = ::open(s->data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0 && flock(dir_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  const bool dir_locked = dir_fd >= 0 && flock(dir_fd, LOCK_EX | LOCK_NB) == 0;
+  if (dir_fd >= 0 && !dir_locked && errno == EWOULDBLOCK) {
     ::close(dir_fd);
-    *error = "another run of the suite is going on in " + s->data_dir_ +
-             " (one operator at a time)";
+    *error = locked;
     *why = StartFailure::Locked;
     return nullptr;
   }
   s->dir_lock_fd_ = dir_fd;
-  // Where the file system cannot lock a folder, a lock file in the private
-  // folder named after the folder's identity does it.
-  struct stat sb {};
-  stat(s->data_dir_.c_str(), &sb);
-  char lockname[96];
-  std::snprintf(lockname, sizeof lockname, "/lock-%llx-%llx", (unsigned long long)sb.st_dev,
-                (unsigned long long)sb.st_ino);
-  s->lock_fd_ = ::open((priv + lockname).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (s->lock_fd_ < 0) {
-    *error = "cannot create the lock " + priv + lockname + ": " + std::strerror(errno);
-    return nullptr;
+  if (!dir_locked) {
+    // Where the file system cannot lock a folder, a lock file in the private
+    // folder named after the folder's identity does it.
+    struct stat sb {};
+    stat(s->data_dir_.c_str(), &sb);
+    char lockname[96];
+    std::snprintf(lockname, sizeof lockname, "/lock-%llx-%llx", (unsigned long long)sb.st_dev,
+                  (unsigned long long)sb.st_ino);
+    const LockFile::Result r = s->lock_file_.take(priv + lockname, error);
+    if (r == LockFile::Busy) {
+      *error = locked;
+      *why = StartFailure::Locked;
+    }
+    if (r != LockFile::Taken) return nullptr;
   }
-  if (flock(s->lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    *error = "another run of the suite is going on in " + s->data_dir_ +
-             " (one operator at a time)";
-    *why = StartFailure::Locked;
-    return nullptr;
-  }
+  // What runs that were killed left: never a file of a run that may go on.
+  pc98::remove_dead_rewrites(s->data_dir_);
+  pc98::remove_dead_states(priv);
 
+  // A name that is taken stays with its file: it may be a host of another
+  // pid namespace that has the same pid.
   static std::atomic<unsigned> counter{0};
-  s->state_path_ = priv + "/state-" + std::to_string(getpid()) + "-" +
-                   std::to_string(counter.fetch_add(1));
-  unlink(s->state_path_.c_str());  // a leftover of a process that had our pid
+  struct stat taken {};
+  do {
+    s->state_path_ = priv + "/" + pc98::state_file_name(long(getpid()), counter.fetch_add(1));
+  } while (lstat(s->state_path_.c_str(), &taken) == 0);
   s->machine_ = pc98::Machine::create(s->state_path_, error);
   if (!s->machine_) {
     s->state_path_.clear();
@@ -191,9 +206,8 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   // made (no writable home) falls back to the private folder.
   std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
   auto open_log = [](const std::string& path) {
-    std::error_code e;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), e);
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    make_private_dirs(std::filesystem::path(path).parent_path());
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   };
   int log_fd = open_log(log);
   if (log_fd < 0 && options.log_path.empty()) {
@@ -214,6 +228,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
     ::close(log_fd);
     return nullptr;
   }
+  st.printer.in_data_dir = options.printer_path.empty() ? 1 : 0;
   if (!setup_machine(*s->machine_, options, error)) {
     *why = StartFailure::BadOption;
     ::close(log_fd);
@@ -309,8 +324,45 @@ Session::~Session() {
   if (pid_ > 0 && !status_) end();
   machine_.reset();
   if (!state_path_.empty()) unlink(state_path_.c_str());
-  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_file_.release();
   if (dir_lock_fd_ >= 0) ::close(dir_lock_fd_);
+}
+
+LockFile::Result LockFile::take(const std::string& path, std::string* error) {
+  release();
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      *error = "cannot create the lock " + path + ": " + std::strerror(errno);
+      return Failed;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      ::close(fd);
+      if (e == EWOULDBLOCK) return Busy;
+      *error = "cannot lock " + path + ": " + std::strerror(e);
+      return Failed;
+    }
+    // The lock is the file's only while the name still leads to it: the
+    // last holder removes it on release, and a run that opened it before
+    // that must take the new one.
+    struct stat held {}, named {};
+    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      fd_ = fd;
+      path_ = path;
+      return Taken;
+    }
+    ::close(fd);
+  }
+}
+
+void LockFile::release() {
+  if (fd_ < 0) return;
+  unlink(path_.c_str());  // while it is still held
+  ::close(fd_);
+  fd_ = -1;
+  path_.clear();
 }
 
 void Session::reap(bool block) {

@@ -18,7 +18,9 @@
 // A session owns its run: the machine state file (private to the user,
 // outside the data directory), the lock of the data directory, and the
 // process group of the programs. Destroying it ends a run still going and
-// removes the state file. The run is tied to the thread that started it: when
+// removes the state file. Starting one first removes what killed runs left:
+// state files of hosts that are gone, and in the data directory (once it is
+// locked) the temporary files of saves whose program is gone. The run is tied to the thread that started it: when
 // that thread (or the whole process) dies, the first program is killed.
 #pragma once
 
@@ -58,6 +60,26 @@ std::string default_log_path();
 // The private folder of this user's runs (mode 0700): machine state files
 // and the data directories' locks. $XDG_RUNTIME_DIR/pc98, else /tmp/pc98-UID.
 bool private_dir(std::string* dir, std::string* error);
+
+// An exclusive lock that is a file of its own, for a data directory whose
+// folder cannot be locked itself (flock on a folder fails on some network
+// file systems): the file (mode 0600) is made when the lock is taken and
+// removed when it is given up. A run killed meanwhile leaves the file; the
+// next run on the folder takes it over.
+class LockFile {
+ public:
+  enum Result { Taken, Busy, Failed };
+  LockFile() = default;
+  ~LockFile() { release(); }
+  LockFile(const LockFile&) = delete;
+  LockFile& operator=(const LockFile&) = delete;
+  Result take(const std::string& path, std::string* error);
+  void release();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
 
 enum class Wait { Idle, Ended, Timeout };
 
@@ -142,8 +164,8 @@ class Session {
   std::unique_ptr<pc98::Machine> machine_;
   std::string state_path_;
   std::string data_dir_;
-  int lock_fd_ = -1;      // the lock file of the data directory in the private folder
   int dir_lock_fd_ = -1;  // the data directory itself, locked
+  LockFile lock_file_;    // or, where it cannot be, a lock file in the private folder
   pid_t pid_ = -1;
   std::optional<int> status_;
   std::optional<Killed> killed_;

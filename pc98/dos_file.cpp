@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "pc98/dos.h"
 #include "pc98/dos_internal.h"
 #include "pc98/file_access.h"
+#include "pc98/leftovers.h"
 #include "pc98/machine.h"
 
 namespace pc98::dos {
@@ -113,7 +115,7 @@ int create_temp(const std::string& target, std::string* temp) {
   static unsigned serial = 0;
   int r = -EEXIST;
   for (int tries = 0; tries < 100 && r == -EEXIST; ++tries) {
-    *temp = "." + target + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    *temp = rewrite_temp_name(target, long(getpid()), serial++);
     r = file_access().open(*temp, O_RDWR | O_CREAT | O_EXCL, 0600);
   }
   return r;
@@ -187,8 +189,14 @@ int open_file(const char* cname, const Mode& m, File** out) {
   std::string found;
   const bool exists = !lent && find_in_dir(".", name, &found);
   // A directory, a pipe or a device under the name is no data file (and
-  // opening a pipe would hang the program).
-  if (exists && fa.regular_file(found, false) != 0) return fail(kAccessDenied);
+  // opening a pipe would hang the program); nor is a symbolic link: a name
+  // of the data directory never leads out of it.
+  if (exists && fa.regular_file(found, FileAccess::Kind::kOwn) != 0) return fail(kAccessDenied);
+  // A link put in its place after that look is refused by the open itself.
+  auto open_own = [&fa](const std::string& path, int flags, unsigned mode) {
+    const int r = fa.open(path, flags | O_NOFOLLOW, mode);
+    return r == -ELOOP ? -EACCES : r;
+  };
   auto f = std::make_unique<File>();
   f->name = name;
   f->can_read = m.read;
@@ -200,7 +208,7 @@ int open_file(const char* cname, const Mode& m, File** out) {
     f->target = exists ? found : fold_name(name);
     if (exists) {
       // A file that could not be written in place is not replaced either.
-      fd = fa.open(f->target, O_WRONLY, 0);
+      fd = open_own(f->target, O_WRONLY, 0);
       if (fd < 0) return fail(error_from_errno(fd, Op::kOpen));
       fa.close(fd);
     }
@@ -208,7 +216,7 @@ int open_file(const char* cname, const Mode& m, File** out) {
     f->rewrite = fd >= 0;
   } else if (exists) {
     const int acc = m.read && m.write ? O_RDWR : m.write ? O_WRONLY : O_RDONLY;
-    fd = fa.open(found, acc | (m.append ? O_APPEND : 0), 0);
+    fd = open_own(found, acc | (m.append ? O_APPEND : 0), 0);
   } else if (m.must_exist) {
     fd = -ENOENT;
     std::string share;
@@ -217,10 +225,10 @@ int open_file(const char* cname, const Mode& m, File** out) {
       share.assign(p.share_dir, strnlen(p.share_dir, sizeof p.share_dir));
     }
     if (!share.empty() && find_in_dir(share, name, &found) &&
-        fa.regular_file(share + "/" + found, false) == 0)
+        fa.regular_file(share + "/" + found, FileAccess::Kind::kInstalled) == 0)
       fd = fa.open(share + "/" + found, O_RDONLY, 0);
   } else {  // "a" of a new file
-    fd = fa.open(fold_name(name), (m.read ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, 0600);
+    fd = open_own(fold_name(name), (m.read ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, 0600);
   }
   if (fd < 0) return fail(error_from_errno(fd, Op::kOpen));
   f->fd = fd;

@@ -29,9 +29,10 @@ std::string program_in(const std::string& dir, const std::string& name) {
   if (dir.empty() || dir[0] != '/') return "";  // a relative folder would be the data directory's
   FileAccess& fa = file_access();
   const std::string exact = dir + "/" + name;
-  if (fa.regular_file(exact, true) == 0) return exact;
+  if (fa.regular_file(exact, FileAccess::Kind::kProgram) == 0) return exact;
   std::string found;
-  if (find_in_dir(dir, name, &found) && fa.regular_file(dir + "/" + found, true) == 0)
+  if (find_in_dir(dir, name, &found) &&
+      fa.regular_file(dir + "/" + found, FileAccess::Kind::kProgram) == 0)
     return dir + "/" + found;
   return "";
 }

@@ -64,11 +64,12 @@ int PosixFileAccess::remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? 0 : neg_errno();
 }
 
-int PosixFileAccess::regular_file(const std::string& path, bool executable) {
+int PosixFileAccess::regular_file(const std::string& path, Kind kind) {
   struct stat sb {};
-  if (::stat(path.c_str(), &sb) != 0) return neg_errno();
+  const int r = kind == Kind::kOwn ? ::lstat(path.c_str(), &sb) : ::stat(path.c_str(), &sb);
+  if (r != 0) return neg_errno();
   if (!S_ISREG(sb.st_mode)) return -EACCES;
-  if (executable && ::access(path.c_str(), X_OK) != 0) return neg_errno();
+  if (kind == Kind::kProgram && ::access(path.c_str(), X_OK) != 0) return neg_errno();
   return 0;
 }
 

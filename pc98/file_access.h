@@ -24,8 +24,13 @@ class FileAccess {
   virtual int close(int fd) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
-  // 0 when path exists and is a regular file (executable, when asked).
-  virtual int regular_file(const std::string& path, bool executable) = 0;
+  // 0 when path is a regular file of the kind asked for.
+  enum class Kind {
+    kOwn,        // a file of the data directory itself: a symbolic link is none
+    kInstalled,  // a file of the installation, through links
+    kProgram,    // an executable file, through links
+  };
+  virtual int regular_file(const std::string& path, Kind kind) = 0;
   // The entries of a directory, "." and ".." left out.
   virtual int list(const std::string& dir, std::vector<std::string>* names) = 0;
 };
@@ -41,7 +46,7 @@ class PosixFileAccess : public FileAccess {
   int close(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
-  int regular_file(const std::string& path, bool executable) override;
+  int regular_file(const std::string& path, Kind kind) override;
   int list(const std::string& dir, std::vector<std::string>* names) override;
 };
 

@@ -1,6 +1,7 @@
 #include "pc98/machine.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,6 +88,13 @@ std::unique_ptr<Machine> Machine::create(const std::string& path, std::string* e
   m->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (m->fd_ < 0) {
     *error = errno_text("cannot create the machine state", path);
+    return nullptr;
+  }
+  // Held as long as the host lives: a later run tells by it that the file
+  // is in use (pc98/leftovers.h).
+  if (flock(m->fd_, LOCK_EX | LOCK_NB) != 0) {
+    *error = errno_text("cannot lock the machine state", path);
+    unlink(path.c_str());
     return nullptr;
   }
   if (ftruncate(m->fd_, sizeof(MachineState)) != 0) {

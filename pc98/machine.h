@@ -48,8 +48,8 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // Creates a fresh state file (mode 0600) at path. On failure returns
-  // nullptr and sets *error.
+  // Creates a fresh state file (mode 0600) at path and locks it (flock) for
+  // as long as this object lives. On failure returns nullptr and sets *error.
   static std::unique_ptr<Machine> create(const std::string& path, std::string* error);
   // A machine that lives only in this process (tests).
   static std::unique_ptr<Machine> create_anonymous(std::string* error);

@@ -33,9 +33,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "pc98/cg.h"
@@ -98,8 +97,47 @@ struct Page {
   bool used = false;
 };
 
+// The printer file as it is read, a piece at a time: a window over what is
+// still to parse (the file only grows, and it may be a pipe).
+class Source {
+ public:
+  explicit Source(int fd) : fd_(fd) {}
+  // The byte k places ahead, or -1 past the end of the file.
+  int peek(size_t k) { return fill(k + 1) ? buf_[pos_ + k] : -1; }
+  void take(size_t n) { pos_ += std::min(n, buf_.size() - pos_); }
+  int error() const { return error_; }
+
+ private:
+  static constexpr size_t kChunk = 65536;
+  bool fill(size_t want) {
+    while (buf_.size() - pos_ < want && !end_) {
+      buf_.erase(buf_.begin(), buf_.begin() + std::ptrdiff_t(pos_));
+      pos_ = 0;
+      const size_t had = buf_.size();
+      buf_.resize(had + kChunk);
+      ssize_t r;
+      do {
+        r = ::read(fd_, buf_.data() + had, kChunk);
+      } while (r < 0 && errno == EINTR);
+      buf_.resize(had + size_t(std::max<ssize_t>(r, 0)));
+      if (r <= 0) {
+        end_ = true;
+        if (r < 0) error_ = errno;
+      }
+    }
+    return buf_.size() - pos_ >= want;
+  }
+  int fd_;
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0;
+  bool end_ = false;
+  int error_ = 0;
+};
+
 struct Viewer {
-  std::vector<Page> pages;
+  // Takes each page as it ends; false stops the viewer.
+  std::function<bool(const Page&)> page_done;
+  bool stopped = false;
   Page page;
   int x = 0, y = 0, feed = kDefaultFeed;
   long clipped = 0;
@@ -138,18 +176,17 @@ struct Viewer {
     ++page.image_columns;
   }
   void end_page() {
-    pages.push_back(std::move(page));
+    if (!page_done(page)) stopped = true;
     page = Page();
     x = y = 0;
   }
   void skip(const std::string& what) { ++skipped[what]; }
 };
 
-bool digits(const std::string& data, size_t at, size_t n, int* value) {
-  if (at + n > data.size()) return false;
+bool digits(Source& in, size_t at, size_t n, int* value) {
   int v = 0;
   for (size_t i = 0; i < n; ++i) {
-    const char c = data[at + i];
+    const int c = in.peek(at + i);
     if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }
@@ -163,70 +200,71 @@ std::string hex2(uint8_t b) {
   return buf;
 }
 
-void parse(const std::string& data, Viewer& v) {
-  size_t i = 0;
-  while (i < data.size()) {
-    const uint8_t b = uint8_t(data[i]);
+void parse(Source& in, Viewer& v) {
+  for (int b; !v.stopped && (b = in.peek(0)) >= 0;) {
     if (b == 0x1B) {
-      if (i + 1 >= data.size()) {
+      const int c = in.peek(1);
+      if (c < 0) {
         v.skip("ESC at the end");
         break;
       }
-      const char c = data[i + 1];
       int n = 0;
-      if (c == 'T' && digits(data, i + 2, 2, &n)) {
+      if (c == 'T' && digits(in, 2, 2, &n)) {
         v.feed = n;
-        i += 4;
+        in.take(4);
       } else if (c == 'A') {
         v.feed = kDefaultFeed;
-        i += 2;
+        in.take(2);
       } else if (c == 'D' || c == 'M') {
-        i += 2;
-      } else if (c == 'I' && digits(data, i + 2, 4, &n)) {
-        i += 6;
-        const size_t avail = (data.size() - i) / 2;
-        if (size_t(n) > avail) ++v.truncated;
-        const size_t cols = std::min(size_t(n), avail);
-        for (size_t k = 0; k < cols; ++k) v.column(uint8_t(data[i + 2 * k]), uint8_t(data[i + 2 * k + 1]));
-        i += 2 * cols;
-        if (size_t(n) > avail) i = data.size();
+        in.take(2);
+      } else if (c == 'I' && digits(in, 2, 4, &n)) {
+        in.take(6);
+        int k = 0;
+        for (; k < n && in.peek(1) >= 0; ++k) {
+          v.column(uint8_t(in.peek(0)), uint8_t(in.peek(1)));
+          in.take(2);
+        }
+        if (k < n) {  // the file ends inside the image
+          ++v.truncated;
+          break;
+        }
       } else {
         const uint8_t cb = uint8_t(c);
-        v.skip(cb >= 0x20 && cb < 0x7F ? std::string("ESC \"") + c + "\"" : "ESC " + hex2(cb));
-        i += 2;
+        v.skip(cb >= 0x20 && cb < 0x7F ? std::string("ESC \"") + char(cb) + "\"" : "ESC " + hex2(cb));
+        in.take(2);
       }
       continue;
     }
     if (b == 0x0D) {
       v.x = 0;
-      ++i;
+      in.take(1);
     } else if (b == 0x0A) {
       v.y = std::min(v.y + v.feed, kMaxPageHeight);
       v.page.lines.emplace_back();
       v.page.used = true;
-      ++i;
+      in.take(1);
     } else if (b == 0x0C) {
       v.end_page();
-      ++i;
+      in.take(1);
     } else if (b < 0x20 || b == 0x7F) {
-      v.skip(hex2(b));
-      ++i;
-    } else if (sjis_lead(b) && i + 1 < data.size() && sjis_trail(uint8_t(data[i + 1]))) {
+      v.skip(hex2(uint8_t(b)));
+      in.take(1);
+    } else if (int t; sjis_lead(uint8_t(b)) && (t = in.peek(1)) >= 0 && sjis_trail(uint8_t(t))) {
       uint8_t rows[32];
-      const uint16_t sjis = uint16_t(b << 8 | uint8_t(data[i + 1]));
-      cg::kanji(sjis_to_jis(sjis), rows);
+      cg::kanji(sjis_to_jis(uint16_t(b << 8 | t)), rows);
       v.glyph(rows, 2);
-      v.page.lines.back().append(data, i, 2);
-      i += 2;
+      v.page.lines.back() += char(b);
+      v.page.lines.back() += char(t);
+      in.take(2);
     } else {
       uint8_t rows[16];
-      cg::ank(b, rows);
+      cg::ank(uint8_t(b), rows);
       v.glyph(rows, 1);
       v.page.lines.back() += char(b);
-      ++i;
+      in.take(1);
     }
   }
-  if (v.page.used) v.end_page();
+  if (v.page.used && !v.stopped) v.end_page();
 }
 
 bool write_text(const std::string& path, const std::string& text, std::string* error) {
@@ -390,25 +428,24 @@ bool print_view(const std::string& printer_file, const std::string& outdir, std:
   std::string scratch;
   std::string& out = summary ? *summary : scratch;
   out.clear();
-  std::ifstream in(printer_file, std::ios::binary);
-  if (!in) {
+  const int fd = ::open(printer_file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     out = "cannot read the printer file " + printer_file + ": " + std::strerror(errno) + "\n";
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string data = ss.str();
   if (::mkdir(outdir.c_str(), 0700) != 0 && errno != EEXIST) {
     out = "cannot make the folder " + outdir + ": " + std::strerror(errno) + "\n";
+    ::close(fd);
     return false;
   }
-  Viewer v;
-  parse(data, v);
+  // Each page is written as soon as it ends: only the page being drawn is
+  // held, however long the printer file has grown.
   bool ok = true;
-  for (size_t p = 0; p < v.pages.size() && ok; ++p) {
-    const Page& page = v.pages[p];
+  size_t pages = 0;
+  Viewer v;
+  v.page_done = [&](const Page& page) {
     char name[32];
-    std::snprintf(name, sizeof name, "page-%03zu", p + 1);
+    std::snprintf(name, sizeof name, "page-%03zu", ++pages);
     const std::string base = outdir + "/" + name;
     std::string text;
     size_t last = page.lines.size();
@@ -424,13 +461,21 @@ bool print_view(const std::string& printer_file, const std::string& outdir, std:
     if (ok) ok = write_png(base + ".png", w, h, 1, grey, &err);
     if (!ok) {
       out += err + "\n";
-      break;
+      return false;
     }
     out += std::string(name) + ": " + std::to_string(last) + " text lines, " +
            std::to_string(page.image_columns) + " bit-image columns, " + std::to_string(w) + " x " +
            std::to_string(h) + " dots\n";
+    return true;
+  };
+  Source in(fd);
+  parse(in, v);
+  ::close(fd);
+  if (in.error()) {
+    out += "cannot read the printer file " + printer_file + ": " + std::strerror(in.error()) + "\n";
+    ok = false;
   }
-  if (v.pages.empty()) out += "no pages\n";
+  if (pages == 0) out += "no pages\n";
   long skipped = 0;
   std::string kinds;
   for (const auto& [what, n] : v.skipped) {

@@ -1,6 +1,7 @@
 #include "pc98/printer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,8 +26,22 @@ bool ensure_open() {
   char path[sizeof s.printer.path + 1] = {};
   std::memcpy(path, s.printer.path, sizeof s.printer.path);
   if (!path[0]) return false;
-  g.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-  return g.fd >= 0;
+  if (!s.printer.in_data_dir) {
+    g.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    return g.fd >= 0;
+  }
+  // The data directory's file is one of its data files: a link or anything
+  // else than a regular file is refused (without waiting for a pipe's reader).
+  const int fd =
+      ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat sb {};
+  if (fd < 0 || fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, O_APPEND);
+  g.fd = fd;
+  return true;
 }
 
 // MS-DOS showed a device error on the screen; here it goes on the bottom

@@ -124,7 +124,9 @@ struct PrinterState {
   char path[512];     // printer file of the run ("" = none: PRN cannot be opened)
   uint32_t status;    // port 42h as the program reads it (04h ready, 00h off line)
   uint32_t error;     // set once a write to the printer failed
-  uint8_t spare[248];
+  uint8_t in_data_dir;  // 1: path is the data directory's own printer.out, which
+                        // must be a regular file there (no link is followed)
+  uint8_t spare[247];
 };
 
 struct Paths {

@@ -1,6 +1,6 @@
-# Sourced by run-suite and run-tests: makes sure the Debian packages the build
-# and the tests need are there. As root it installs what is missing; otherwise
-# it prints the one apt-get line to run and stops.
+# Sourced by run-suite, run-tests and bench/run: makes sure the Debian packages
+# the build and the tests need are there (as root it installs what is missing;
+# otherwise it prints the one apt-get line to run and stops), and builds.
 vesko_need_packages() {
   local pkgs="cmake g++ make libgtest-dev libpng-dev unifont"
   local missing=""
@@ -27,4 +27,16 @@ vesko_build() {  # vesko_build BUILD_DIR [cmake options...]
   shift
   cmake -S "$VESKO_ROOT" -B "$dir" "$@" >/dev/null || exit 1
   cmake --build "$dir" -j "$(nproc)" || exit 1
+}
+
+vesko_build_suite() {  # vesko_build_suite BUILD_DIR: only what a run needs, on one line
+  local dir=$1 out
+  printf 'building the suite ... '
+  if ! out=$({ cmake -S "$VESKO_ROOT" -B "$dir" &&
+    cmake --build "$dir" -j "$(nproc)" --target suite; } 2>&1); then
+    printf 'failed:\n'
+    printf '%s\n' "$out" >&2
+    exit 1
+  fi
+  printf 'done\n'
 }

@@ -71,6 +71,23 @@ std::vector<std::string> names_in(const std::string& dir) {
   return v;
 }
 
+// An environment variable set for the time of a test, then as it was.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (old) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_) setenv(name_, old_.c_str(), 1);
+    else unsetenv(name_);
+  }
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
 pc98host::Options quiet() {
   pc98host::Options o;
   o.log_path = "/dev/null";
@@ -137,19 +154,123 @@ TEST(Session, SecondRunIsRefusedWhateverPrivateFolderItUses) {
   // Two shells of one user need not agree on XDG_RUNTIME_DIR (a login
   // session and a cron job, su, ssh): the data directory is still one.
   TempDataDir dir, rt1, rt2;
-  const char* old = std::getenv("XDG_RUNTIME_DIR");
-  const std::string saved = old ? old : "";
   std::string err;
-  setenv("XDG_RUNTIME_DIR", rt1.path().c_str(), 1);
-  auto first = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  std::unique_ptr<Session> first, second;
+  {
+    ScopedEnv env("XDG_RUNTIME_DIR", rt1.path());
+    first = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  }
   ASSERT_TRUE(first) << err;
-  setenv("XDG_RUNTIME_DIR", rt2.path().c_str(), 1);
   pc98host::StartFailure why{};
-  auto second = Session::start("pc98demo", {}, dir.path(), quiet(), &err, &why);
-  if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
+  {
+    ScopedEnv env("XDG_RUNTIME_DIR", rt2.path());
+    second = Session::start("pc98demo", {}, dir.path(), quiet(), &err, &why);
+  }
   EXPECT_FALSE(second);
   EXPECT_EQ(why, pc98host::StartFailure::Locked) << err;
   EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// A host killed with SIGKILL cleans up nothing: the next run does, and a
+// run that ends leaves nothing in the private folder (the data directory's
+// lock is the folder itself).
+TEST(Session, WhatAKilledRunLeftIsRemovedByTheNextOne) {
+  TempDataDir rt, first_dir, dir;
+  ScopedEnv env("XDG_RUNTIME_DIR", rt.path());
+  ScopedEnv log("XDG_STATE_HOME", rt.path() + "/state");
+  const std::string priv = rt.path() + "/pc98";
+  // A run that never comes to rest (sleep never waits for a key).
+  std::string cmd = bin_dir() + "/pc98";
+  std::vector<std::string> args = {cmd, "--headless", "--keys", "/dev/null", "--timeout", "60", "sleep", "30"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&fa, first_dir.path().c_str());
+  pid_t host = -1;
+  ASSERT_EQ(posix_spawn(&host, cmd.c_str(), &fa, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  for (int i = 0; i < 500 && (!std::filesystem::exists(priv) || names_in(priv).empty()); ++i)
+    usleep(10000);
+  kill(host, SIGKILL);
+  waitpid(host, nullptr, 0);
+  const std::vector<std::string> left = names_in(priv);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("state-" + std::to_string(host) + "-", 0), 0u) << left[0];
+
+  // A save that a kill cut short, and one of a program that still runs.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string cut = ".VESKO060.DAT." + std::to_string(gone) + "-0.tmp";
+  const std::string going = ".VESKO080.DAT." + std::to_string(getpid()) + "-0.tmp";
+  ASSERT_TRUE(dir.write(cut, "half"));
+  ASSERT_TRUE(dir.write(going, "half"));
+
+  std::string err;
+  auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(names_in(priv), std::vector<std::string>{std::filesystem::path(run->state_path()).filename()});
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{going});
+  run.reset();
+  EXPECT_TRUE(names_in(priv).empty());
+}
+
+// Where a data directory cannot be locked itself, a lock file stands in for
+// it; the file goes with the lock.
+TEST(Session, ALockFileGoesWithItsLock) {
+  TempDataDir dir;
+  const std::string path = dir.file("lock-1-2");
+  std::string err;
+  pc98host::LockFile a, b;
+  ASSERT_EQ(a.take(path, &err), pc98host::LockFile::Taken) << err;
+  struct stat sb {};
+  ASSERT_EQ(lstat(path.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  EXPECT_EQ(b.take(path, &err), pc98host::LockFile::Busy);
+  a.release();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(b.take(path, &err), pc98host::LockFile::Taken) << err;
+  EXPECT_EQ(a.take(path, &err), pc98host::LockFile::Busy);
+  b.release();
+  EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// The log's folders are private whatever the umask, and a link in the log's
+// place is not followed (the log goes to the private folder instead).
+TEST(Session, TheLogFoldersArePrivateAndTheLogIsNoLink) {
+  TempDataDir base, rt, dir;
+  ScopedEnv state_home("XDG_STATE_HOME", base.path() + "/state");
+  ScopedEnv runtime("XDG_RUNTIME_DIR", rt.path());
+  const std::string log = base.path() + "/state/vesko/pc98.log";
+  std::string err;
+  pc98host::Options o;  // the default log
+  const mode_t old_mask = umask(0);
+  auto run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  umask(old_mask);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(std::string(run->state().paths.log_path), log);
+  run.reset();
+  for (const std::string& p : {base.path() + "/state", base.path() + "/state/vesko"}) {
+    struct stat sb {};
+    ASSERT_EQ(lstat(p.c_str(), &sb), 0) << p;
+    EXPECT_EQ(sb.st_mode & 0777, 0700u) << p;
+  }
+  struct stat lb {};
+  ASSERT_EQ(lstat(log.c_str(), &lb), 0);
+  EXPECT_EQ(lb.st_mode & 0777, 0600u);
+
+  ASSERT_TRUE(pc98host::write_file(base.file("elsewhere"), "keep", nullptr));
+  ASSERT_EQ(unlink(log.c_str()), 0);
+  ASSERT_EQ(symlink(base.file("elsewhere").c_str(), log.c_str()), 0);
+  run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(std::string(run->state().paths.log_path), rt.path() + "/pc98/pc98.log");
+  run.reset();
+  EXPECT_EQ(base.read("elsewhere"), "keep");
 }
 
 TEST(Session, ReportHoldsExactlyTheListedKeys) {
@@ -197,6 +318,7 @@ TEST(Session, OptionsReachTheMachine) {
   EXPECT_EQ(s.faults.fail_alloc, 1u);
   EXPECT_EQ(s.fep.signature, 1);
   EXPECT_EQ(std::string(s.printer.path), run->data_dir() + "/printer.out");
+  EXPECT_EQ(s.printer.in_data_dir, 1);  // held to the rules of the data files
   EXPECT_EQ(std::string(s.paths.bin_dir), bin_dir());
   EXPECT_TRUE(std::filesystem::equivalent(s.paths.share_dir, bin_dir() + "/../share/vesko"));
   EXPECT_EQ(std::string(s.paths.log_path), "/dev/null");
@@ -207,6 +329,12 @@ TEST(Session, OptionsReachTheMachine) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   run.reset();
   EXPECT_FALSE(std::filesystem::exists(state));
+  // A printer file named on the command line is the operator's choice.
+  o.printer_path = dir.file("lp");
+  run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(std::string(run->state().printer.path), run->data_dir() + "/lp");
+  EXPECT_EQ(run->state().printer.in_data_dir, 0);
 }
 
 TEST(Command, HeadlessRunWritesDumpAndReport) {

@@ -201,6 +201,27 @@ TEST_F(Kihon, UnreadableMaster) {
   EXPECT_EQ(rec.substr(42), " " + std::string(25, '\0') + std::string("0\0", 2));
 }
 
+// A master that is a link to a file elsewhere is neither read nor saved
+// through: the editor starts as without a master, the file the link points
+// to stays as it was, and the save tells its error as for any file it
+// cannot open.
+TEST_F(Kihon, AMasterThatIsALinkLeadsNowhere) {
+  stored("Old", "Me", '1');
+  pc98host::TempDataDir elsewhere;
+  const fs::path rec = find("VESKO010.dat");
+  fs::rename(rec, elsewhere.file("VESKO010.dat"));
+  fs::create_symlink(elsewhere.file("VESKO010.dat"), rec);
+  const std::string old_rec = elsewhere.read("VESKO010.dat").value_or("");
+  open_editor();
+  EXPECT_EQ(message(), sj("基本マスターファイルを新規作成します"));  // as for no master
+  ASSERT_TRUE(keys("2" + RET));
+  ASSERT_TRUE(keys("New" + F(1)));
+  EXPECT_EQ(message(), sj("基本マスター新規作成"));
+  EXPECT_EQ(waiting(), "VESKO010");
+  EXPECT_EQ(elsewhere.read("VESKO010.dat"), old_rec);
+  EXPECT_TRUE(fs::is_symlink(rec));
+}
+
 TEST_F(Kihon, ReadFault) {
   stored("A", "B", '0');
   fault("read:VESKO010.dat");

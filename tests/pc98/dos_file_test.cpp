@@ -9,6 +9,7 @@
 
 #include "dos_fixture.h"
 #include "pc98/file_access.h"
+#include "pc98/printer.h"
 
 namespace dos = pc98::dos;
 
@@ -107,6 +108,61 @@ TEST_F(DosFileTest, OnlyRegularFilesAreDataFiles) {
     }
   }
   EXPECT_EQ(entries(), (std::set<std::string>{"VESKO060.DAT", "VESKO061.DAT"}));
+}
+
+// A name of the data directory never leads out of it: a symbolic link,
+// wherever it points, is refused like any other file that is not a regular
+// one, and what it points to is left alone.
+TEST_F(DosFileTest, LinksAreNoDataFiles) {
+  put(root_ / "outside.dat", "secret");
+  fs::create_symlink(root_ / "outside.dat", data_ / "VESKO060.DAT");
+  fs::create_symlink("../outside.dat", data_ / "VESKO061.DAT");
+  fs::create_symlink(root_ / "nowhere.dat", data_ / "VESKO080.DAT");
+  fs::create_directory_symlink(share_, data_ / "VESKO081.DAT");
+  for (const char* name : {"vesko060.dat", "VESKO061.DAT", "vesko080.dat", "vesko081.dat"}) {
+    for (const char* mode : {"rb", "rb+", "r+", "wb", "w", "ab", "a"}) {
+      SCOPED_TRACE(std::string(name) + " " + mode);
+      EXPECT_EQ(dos::fopen(name, mode), nullptr);
+      EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
+    }
+    uint16_t h = 0;
+    EXPECT_EQ(dos::create_handle(name, &h), dos::kAccessDenied) << name;
+    EXPECT_EQ(dos::open_handle(name, 2, &h), dos::kAccessDenied) << name;
+  }
+  EXPECT_EQ(get(root_ / "outside.dat"), "secret");
+  EXPECT_FALSE(fs::exists(root_ / "nowhere.dat"));
+  EXPECT_EQ(entries(), (std::set<std::string>{"VESKO060.DAT", "VESKO061.DAT", "VESKO080.DAT", "VESKO081.DAT"}));
+  for (const auto& e : fs::directory_iterator(data_)) EXPECT_TRUE(fs::is_symlink(e.symlink_status())) << e.path();
+}
+
+// The default printer file is a file of the data directory like the others;
+// a printer file the operator named is whatever the operator chose.
+TEST_F(DosFileTest, TheDefaultPrinterFileIsNoLinkEither) {
+  dos::register_printer(dos::PrinterDevice{pc98::printer::open, pc98::printer::write, pc98::printer::close});
+  put(root_ / "outside.out", "secret");
+  fs::create_symlink(root_ / "outside.out", data_ / "printer.out");
+  copy_path(state().printer.path, (data_ / "printer.out").string());
+  state().printer.in_data_dir = 1;
+  EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);
+  EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
+  EXPECT_EQ(get(root_ / "outside.out"), "secret");
+  // Nor a pipe there (with a reader, so that the old open would not hang).
+  fs::remove(data_ / "printer.out");
+  ASSERT_EQ(mkfifo((data_ / "printer.out").c_str(), 0600), 0);
+  const int reader = ::open((data_ / "printer.out").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);
+  EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
+  ::close(reader);
+
+  fs::remove(data_ / "printer.out");
+  fs::create_symlink(root_ / "outside.out", data_ / "printer.out");
+  state().printer.in_data_dir = 0;  // pc98 --printer names it
+  dos::File* f = dos::fopen("PRN", "w");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("x\n", f);
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get(root_ / "outside.out"), "secretx\r\n");
 }
 
 TEST_F(DosFileTest, NewFilesArePrivate) {

@@ -1,6 +1,9 @@
 // Screenshots of the composite screen and the printer viewer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc98/cg.h"
@@ -203,6 +207,38 @@ TEST_F(Pictures, PrintViewerOnBitImagesTextAndJunk) {
   EXPECT_NE(summary.find("01h x1"), std::string::npos) << summary;
   EXPECT_NE(summary.find("ESC \"Z\" x1"), std::string::npos) << summary;
   EXPECT_NE(summary.find("cut short: 1"), std::string::npos) << summary;
+}
+
+// The printer file only grows: the viewer never holds more than the page
+// it draws. Fed through a pipe, each page is on disk as soon as its form
+// feed has come, while the rest of the file is still to come.
+TEST_F(Pictures, PrintViewerWritesEachPageAsItEnds) {
+  const std::string path = dir_ + "/printer.pipe";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::string summary;
+  bool ok = false;
+  std::thread viewer([&] { ok = print_view(path, dir_ + "/out", &summary); });
+  const int w = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(w, 0);
+  auto send = [w](const std::string& bytes) { return ::write(w, bytes.data(), bytes.size()) == ssize_t(bytes.size()); };
+  EXPECT_TRUE(send("page one\r\n\f" + std::string("\x1bI0002") + "\xff"));  // the next page has begun
+  std::string first;
+  for (int i = 0; i < 1000 && first != "page one\n"; ++i) {
+    usleep(10000);
+    first = slurp(dir_ + "/out/page-001.txt");
+  }
+  EXPECT_EQ(first, "page one\n");
+  EXPECT_FALSE(std::ifstream(dir_ + "/out/page-002.txt").good());
+  EXPECT_TRUE(send(std::string("\xff\x01\x80", 3) + "\r\npage two\r\n\f"));
+  ::close(w);
+  viewer.join();
+  EXPECT_TRUE(ok) << summary;
+  EXPECT_EQ(slurp(dir_ + "/out/page-002.txt"), "\npage two\n");
+  Image img;
+  ASSERT_TRUE(read_png(dir_ + "/out/page-002.png", &img));
+  EXPECT_EQ(img.at(0, 0)[0], 0);   // the bit image split over two writes
+  EXPECT_EQ(img.at(1, 15)[0], 0);
+  EXPECT_NE(summary.find("page-002: 2 text lines, 2 bit-image columns"), std::string::npos) << summary;
 }
 
 TEST_F(Pictures, PrintViewerSurvivesCorruptFiles) {

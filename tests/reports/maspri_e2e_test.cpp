@@ -296,5 +296,19 @@ TEST_F(MasterPrinterTest, PrinterThatCannotBeOpened) {
   EXPECT_EQ(printer(), "");
 }
 
+// The default printer file is a file of the data directory: a link there
+// is not followed, the printer counts as one that cannot be opened.
+TEST_F(MasterPrinterTest, APrinterFileThatIsALinkIsNotFollowed) {
+  TempDataDir elsewhere;
+  ASSERT_TRUE(elsewhere.write("printout", "kept"));
+  std::filesystem::create_symlink(elsewhere.file("printout"), dir_.file("printer.out"));
+  open();
+  play("1{F1}{idle}");
+  EXPECT_EQ(run_->row(23), " プリンターの異常");
+  play("{RET}{idle}");
+  EXPECT_EQ(waiting(), "VESKO000");
+  EXPECT_EQ(elsewhere.read("printout"), "kept");
+}
+
 }  // namespace
 }  // namespace reports_e2e
