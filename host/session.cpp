@@ -171,10 +171,9 @@ std::unique_ptr<Session> Session::start(const std::string& program,
     // folder named after the folder's identity does it.
     struct stat sb {};
     stat(s->data_dir_.c_str(), &sb);
-    char lockname[96];
-    std::snprintf(lockname, sizeof lockname, "/lock-%llx-%llx", (unsigned long long)sb.st_dev,
-                  (unsigned long long)sb.st_ino);
-    const LockFile::Result r = s->lock_file_.take(priv + lockname, error);
+    const std::string lockname =
+        pc98::lock_file_name((unsigned long long)sb.st_dev, (unsigned long long)sb.st_ino);
+    const LockFile::Result r = s->lock_file_.take(priv + "/" + lockname, error);
     if (r == LockFile::Busy) {
       *error = locked;
       *why = StartFailure::Locked;
@@ -184,6 +183,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   // What runs that were killed left: never a file of a run that may go on.
   pc98::remove_dead_rewrites(s->data_dir_);
   pc98::remove_dead_states(priv);
+  pc98::remove_unheld_locks(priv);
 
   // A name that is taken stays with its file: it may be a host of another
   // pid namespace that has the same pid.

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace pc98 {
 namespace {
 
 constexpr std::string_view kStatePrefix = "state-";
+constexpr std::string_view kLockPrefix = "lock-";
 constexpr std::string_view kTempSuffix = ".tmp";
 
 bool decimal(std::string_view d, long* value) {
@@ -66,6 +68,33 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// "HEX-HEX" in lower case, as lock_file_name writes it.
+bool hex_pair(std::string_view s) {
+  const size_t dash = s.find('-');
+  if (dash == std::string_view::npos) return false;
+  auto hex = [](std::string_view d) {
+    if (d.empty() || d.size() > 16) return false;
+    for (char c : d)
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+  };
+  return hex(s.substr(0, dash)) && hex(s.substr(dash + 1));
+}
+
+// Removes the regular file at path when nobody holds a lock on it and
+// still_dead() says so once the lock is ours. The name must still lead to
+// the file that was locked: a run that opened it before takes the next one.
+template <typename Check>
+void unlink_if_unheld(const std::string& path, Check still_dead) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat held {}, named {};
+  if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      ::lstat(path.c_str(), &named) == 0 && same_file(held, named) && still_dead())
+    ::unlink(path.c_str());
+  ::close(fd);
+}
+
 }  // namespace
 
 bool process_gone(long pid) { return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH; }
@@ -94,16 +123,24 @@ void remove_dead_states(const std::string& dir) {
     if (name.compare(0, kStatePrefix.size(), kStatePrefix) != 0) continue;
     const long pid = owner_of(std::string_view(name).substr(kStatePrefix.size()));
     if (!pid || !process_gone(pid)) continue;
-    const std::string path = dir + "/" + name;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    // Still the file that was looked at, and its pid still gone: a host
-    // that got the pid since makes a file of another name.
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &named) == 0 && same_file(held, named) && process_gone(pid))
-      ::unlink(path.c_str());
-    ::close(fd);
+    // Its pid still gone once the lock is ours: a host that got the pid
+    // since makes a file of another name.
+    unlink_if_unheld(dir + "/" + name, [pid] { return process_gone(pid); });
+  }
+}
+
+std::string lock_file_name(unsigned long long dev, unsigned long long ino) {
+  char name[48];
+  std::snprintf(name, sizeof name, "lock-%llx-%llx", dev, ino);
+  return name;
+}
+
+void remove_unheld_locks(const std::string& dir) {
+  for (const std::string& name : entries(dir)) {
+    if (name.compare(0, kLockPrefix.size(), kLockPrefix) != 0 ||
+        !hex_pair(std::string_view(name).substr(kLockPrefix.size())))
+      continue;
+    unlink_if_unheld(dir + "/" + name, [] { return true; });
   }
 }
 

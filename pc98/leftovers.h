@@ -29,4 +29,11 @@ std::string state_file_name(long pid, unsigned serial);
 // tells a host of another pid namespace.
 void remove_dead_states(const std::string& dir);
 
+// The lock file in the private folder that stands for a data directory
+// whose folder cannot be locked itself: "lock-DEV-INO", both in hex.
+std::string lock_file_name(unsigned long long dev, unsigned long long ino);
+// Removes from the private folder dir the lock files that no run holds:
+// earlier builds made one for every data directory and never removed it.
+void remove_unheld_locks(const std::string& dir);
+
 }  // namespace pc98

@@ -3,6 +3,7 @@
 #include "pc98/leftovers.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,23 @@ TEST_F(Leftovers, StateFilesOfHostsThatAreGoneForSure) {
   pc98::remove_dead_states(dir_);
   EXPECT_EQ(names_in(dir_),
             (std::set<std::string>{held, older, "state-" + std::to_string(dead), "lock-1-2"}));
+  ::close(fd);
+}
+
+TEST_F(Leftovers, LockFilesThatNoRunHolds) {
+  EXPECT_EQ(pc98::lock_file_name(0xfe00, 0xa72002), "lock-fe00-a72002");
+  const std::string unheld = pc98::lock_file_name(1, 2), held = pc98::lock_file_name(3, 4);
+  touch(file(unheld));
+  touch(file(held));
+  const int fd = ::open(file(held).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const std::set<std::string> kept = {held, "lock-1", "lock-1-2x", "lock-A-2", "lock--2", "lock-1-2.tmp"};
+  for (const auto& n : kept) touch(file(n));
+  ::mkdir(file("lock-5-6").c_str(), 0700);
+  pc98::remove_unheld_locks(dir_);
+  std::set<std::string> want = kept;
+  want.insert("lock-5-6");  // not a file of the machine's
+  EXPECT_EQ(names_in(dir_), want);
   ::close(fd);
 }
 
