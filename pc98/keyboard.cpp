@@ -193,6 +193,16 @@ uint8_t kbd_wait() {
   }
 }
 
+uint8_t kbd_wait_key() {
+  const uint8_t b = kbd_wait();
+  if (b == 0xFF || sjis_lead(b)) {
+    kbd_wait();  // a key's bytes enter the buffer together: it is there
+  } else if (b == 0x1B) {
+    if (Machine* m = current()) take(m->state());
+  }
+  return b;
+}
+
 // The line editor of DOS 0Ah: typed characters are kept and echoed while
 // there is room (the rest is dropped, silently); BS takes back the last
 // character, a double-byte one whole; RETURN ends the line and is echoed as
