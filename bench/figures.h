@@ -3,9 +3,12 @@
 // moves less than a mean.
 #pragma once
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,6 +29,15 @@ inline std::unique_ptr<pc98::Machine> own_machine(const char* name) {
   }
   pc98::set_current(m.get());
   return m;
+}
+
+// CPU time of a process in nanoseconds (run time as the scheduler counts
+// it), or a negative value when it cannot be read.
+inline double cpu_ns(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = -1;
+  f >> ns;
+  return ns;
 }
 
 // The median of the timings (of an even count, the upper middle one).

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using pc98host::Session;
-
-// CPU time of a process in nanoseconds (run time as the scheduler counts it).
-double cpu_ns(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/schedstat");
-  double ns = -1;
-  f >> ns;
-  return ns;
-}
 
 pc98host::Options quiet() {
   pc98host::Options o;
@@ -46,10 +37,10 @@ bool idle_cpu() {
     std::fprintf(stderr, "host_bench: pc98demo did not start: %s\n", err.c_str());
     return false;
   }
-  const double before = cpu_ns(run->pid());
+  const double before = bench::cpu_ns(run->pid());
   const auto t0 = Clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(5));
-  const double used = cpu_ns(run->pid()) - before;
+  const double used = bench::cpu_ns(run->pid()) - before;
   const double wall = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
   std::printf("pc98demo_waiting_cpu: %.3f %%\n", 100.0 * used / wall);
   return true;

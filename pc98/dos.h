@@ -82,11 +82,14 @@ int ferror(File* f);
 // layer calls it for a stream or handle opened on "PRN" (after its own text
 // translation, so write() gets the bytes as they go to the printer).
 // open() false: the device cannot be opened (the open of "PRN" fails).
-// write() false: a device error; the printer layer has reported it and drops
-// the rest of that print, the caller need do nothing more.
+// write() false: a device error; the printer layer has handled it (shown,
+// answered by the operator) and drops the rest of that print, the caller
+// need do nothing more. fail(): a write that the file layer failed itself
+// (an injected fault), for the printer layer to handle as a device error.
 struct PrinterDevice {
   bool (*open)();
   bool (*write)(const void* data, size_t n);
+  void (*fail)();
   void (*close)();
 };
 // A device whose open is null takes the printer away again (tests).

@@ -334,6 +334,8 @@ int write_all(File* f, const uint8_t* p, size_t n) {
 int write_bytes(File* f, const uint8_t* p, size_t n) {
   if (!f->can_write) return fail(kAccessDenied);
   if (fault_hit("write", f->name)) {
+    // On the printer the injected failure is a device error like any other.
+    if (f->printer && printer_device().fail) printer_device().fail();
     mark_failed(f, kAccessDenied);
     return kAccessDenied;
   }

@@ -16,7 +16,7 @@ void install_firmware() {
   register_firmware(0xD, fw::gkanji);
   register_cg_reader(fw::cg_read);
   register_ports(printer::port_in, printer::port_out);
-  dos::register_printer(dos::PrinterDevice{printer::open, printer::write, printer::close});
+  dos::register_printer(dos::PrinterDevice{printer::open, printer::write, printer::fail, printer::close});
 }
 
 }  // namespace pc98

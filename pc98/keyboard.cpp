@@ -37,7 +37,10 @@ constexpr int kSpinPolls = 8;
 // Empty polls for this long count as waiting for a key (idle); the naps are
 // short until then, so that the idle signal follows a handled key quickly.
 constexpr auto kIdleAfter = std::chrono::milliseconds(1);
-constexpr auto kPollNap = std::chrono::milliseconds(20);
+// A program that waits for a key naps this long at a time: a key wakes the
+// futex at once and a signal (the end of the run) interrupts it, so the
+// bound only limits what a lost wake-up could cost.
+constexpr auto kKeyNap = std::chrono::seconds(1);
 // A gap this long between two polls means the program did something else in
 // between: the count of empty polls starts again.
 constexpr auto kPollGap = std::chrono::milliseconds(5);
@@ -53,6 +56,13 @@ void futex_wait(std::atomic<uint32_t>& w, uint32_t seen, std::chrono::nanosecond
 
 void futex_wake_all(std::atomic<uint32_t>& w) {
   syscall(SYS_futex, word(w), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
+}
+
+// Sleeps until a key is put into the buffer, at most `timeout`; at once
+// when one is there already.
+void nap_for_key(MachineState& s, std::chrono::nanoseconds timeout) {
+  const uint32_t seen = s.kbd.wake.load(std::memory_order_acquire);
+  if (kbd_empty(s)) futex_wait(s.kbd.wake, seen, timeout);
 }
 
 void set_waiting(MachineState& s, bool on) {
@@ -158,13 +168,12 @@ int kbd_poll() {
   g_poll.last = now;
   if (g_poll.empty <= kSpinPolls) return -1;
   auto elapsed = now - g_poll.first;
-  std::chrono::nanoseconds nap = kPollNap;
+  std::chrono::nanoseconds nap = kKeyNap;
   if (elapsed >= kIdleAfter)
     set_waiting(s, true);
   else
     nap = kIdleAfter - elapsed;
-  uint32_t seen = s.kbd.wake.load(std::memory_order_acquire);
-  if (kbd_empty(s)) futex_wait(s.kbd.wake, seen, nap);
+  nap_for_key(s, nap);
   g_poll.last = Clock::now();
   b = take(s);
   if (b >= 0) g_poll.empty = 0;
@@ -180,9 +189,18 @@ uint8_t kbd_wait() {
     int b = take(s);
     if (b >= 0) return uint8_t(b);
     set_waiting(s, true);
-    uint32_t seen = s.kbd.wake.load(std::memory_order_acquire);
-    if (kbd_empty(s)) futex_wait(s.kbd.wake, seen, std::chrono::milliseconds(200));
+    nap_for_key(s, kKeyNap);
   }
+}
+
+uint8_t kbd_wait_key() {
+  const uint8_t b = kbd_wait();
+  if (b == 0xFF || sjis_lead(b)) {
+    kbd_wait();  // a key's bytes enter the buffer together: it is there
+  } else if (b == 0x1B) {
+    if (Machine* m = current()) take(m->state());
+  }
+  return b;
 }
 
 // The line editor of DOS 0Ah: typed characters are kept and echoed while

@@ -7,11 +7,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc98/keyboard.h"
 #include "pc98/machine.h"
 
 namespace pc98::printer {
 
 namespace {
+// The print of this process: PRN and the port feed the same one, so that a
+// failure through either drops the rest of both (a hard copy's image goes
+// through the port, its feed through PRN) until PRN is closed.
 struct Channel {
   int fd = -1;
   bool dropping = false;  // a write of this print failed
@@ -44,37 +48,45 @@ bool ensure_open() {
   return true;
 }
 
-// MS-DOS showed a device error on the screen; here it goes on the bottom
-// text row (above the function-key line when that is shown), in reverse
-// red, without moving the cursor.
-void report_fault() {
+// The device error, as MS-DOS's critical-error handler met it: the message
+// on the bottom text row in use, in reverse red, without moving the cursor;
+// then the operator's key, and the row as it was before.
+void device_error(const char* text) {
   MachineState& s = st();
+  Memory& m = mem();
   const int row = (s.con.lines == 20 ? 19 : kRows - 1) - (s.con.fkey_line_shown ? 1 : 0);
-  const size_t len = std::strlen(kWriteFault);
+  const size_t len = std::strlen(text);
+  uint16_t chars[kCols], attrs[kCols];
   for (int c = 0; c < kCols; ++c) {
-    const uint32_t cell = uint32_t(row * kCols + c) * 2;
-    const uint8_t ch = size_t(c) < len ? uint8_t(kWriteFault[c]) : ' ';
-    s.mem[(uint32_t(kTextCharSeg) << 4) + cell] = ch;
-    s.mem[(uint32_t(kTextCharSeg) << 4) + cell + 1] = 0;
-    s.mem[(uint32_t(kTextAttrSeg) << 4) + cell] = 0x45;  // red, reverse, shown
-    s.mem[(uint32_t(kTextAttrSeg) << 4) + cell + 1] = 0;
+    const uint16_t cell = uint16_t((row * kCols + c) * 2);
+    chars[c] = m.rw(kTextCharSeg, cell);
+    attrs[c] = m.rw(kTextAttrSeg, cell);
+    m.ww(kTextCharSeg, cell, size_t(c) < len ? uint8_t(text[c]) : ' ');
+    m.ww(kTextAttrSeg, cell, 0x45);  // red, reverse, shown
   }
   s.printer.error += 1;
   touch();
+  kbd_wait_key();
+  for (int c = 0; c < kCols; ++c) {
+    const uint16_t cell = uint16_t((row * kCols + c) * 2);
+    m.ww(kTextCharSeg, cell, chars[c]);
+    m.ww(kTextAttrSeg, cell, attrs[c]);
+  }
+  touch();
 }
 
-void fail() {
-  if (!g.dropping) report_fault();
+// The first failure of a print is the device error; the rest of the print
+// is dropped without another.
+void failed(const char* text) {
+  if (g.dropping) return;
   g.dropping = true;
+  device_error(text);
 }
-}  // namespace
 
-bool open() { return ensure_open(); }
-
-bool write(const void* data, size_t n) {
+bool send(const void* data, size_t n, const char* fault_text) {
   if (g.dropping) return false;
   if (!ensure_open()) {
-    fail();
+    failed(fault_text);
     return false;
   }
   const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -82,7 +94,7 @@ bool write(const void* data, size_t n) {
     const ssize_t k = ::write(g.fd, p, n);
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) {
-      fail();
+      failed(fault_text);
       return false;
     }
     p += k;
@@ -90,6 +102,13 @@ bool write(const void* data, size_t n) {
   }
   return true;
 }
+}  // namespace
+
+bool open() { return ensure_open(); }
+
+bool write(const void* data, size_t n) { return send(data, n, kWriteFault); }
+
+void fail() { failed(kWriteFault); }
 
 void close() {
   if (g.fd >= 0) ::close(g.fd);
@@ -113,7 +132,7 @@ void port_out(uint16_t port, uint8_t value) {
       g.strobe_low = true;
     } else if (value == 0x0F && g.strobe_low) {
       g.strobe_low = false;
-      write(&g.latch, 1);
+      send(&g.latch, 1, kPortWriteFault);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "host/session.h"
 #include "pc98/gfx.h"
 #include "pc98/picture.h"
+#include "pc98/printer.h"
 #include "support/suite_run.h"
 
 namespace charts_test {

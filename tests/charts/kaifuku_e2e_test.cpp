@@ -125,6 +125,27 @@ TEST_F(Kaifuku, HardCopyPrintsTheGraphWithItsCaption) {
       << summary;
 }
 
+// A printer that fails during the hard copy: VESKO101 meets the machine's
+// device error, which names the printer (the image goes out through the
+// port) on the prompt line while the run waits. RETURN answers it and does
+// not leave the graph: the hard copy ends and the prompt line is back.
+TEST_F(Kaifuku, HardCopyOnAPrinterThatFailsShowsTheDeviceErrorUntilAKey) {
+  pc98host::Options opt;
+  opt.printer_path = "/dev/full";
+  start("VESKO110", Clinic(), opt);
+  keys("0001" + RET);
+  keys(RET);
+  keys(F(1));
+  keys(F(1));
+  EXPECT_EQ(run_->waiting_program(), "VESKO101");
+  EXPECT_EQ(row(19), pc98::printer::kPortWriteFault);
+  keys(RET);
+  EXPECT_EQ(run_->waiting_program(), "VESKO110");
+  EXPECT_EQ(row(19), "   1印刷     Hit Return Key ･･･");
+  EXPECT_EQ(dot(77, 140), 6);  // still the graph
+  EXPECT_TRUE(has(0, "【C-123    佐藤花子"));
+}
+
 TEST_F(Kaifuku, ReturnGivesTheFormBackWithThePatientReloaded) {
   choose();
   keys(F(1));

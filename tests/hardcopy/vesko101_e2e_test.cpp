@@ -22,6 +22,7 @@
 #include "pc98/gfx.h"
 #include "pc98/keyboard.h"
 #include "pc98/picture.h"
+#include "pc98/printer.h"
 #include "pc98/state.h"
 
 namespace {
@@ -223,7 +224,9 @@ TEST_F(HardCopy, APrinterThatNeverBecomesReadyEndsWithThePrinterError) {
 }
 
 // The image has gone out by then; the feed is missing and the caption band
-// keeps the drawn names.
+// keeps the drawn names. A printer file that cannot be opened fails the
+// image's first byte already: the machine's device error comes first and
+// waits for its key.
 TEST_F(HardCopy, PrnThatCannotBeOpenedIsReportedAndWaitsForReturn) {
   struct Case {
     const char* what;
@@ -242,6 +245,13 @@ TEST_F(HardCopy, PrnThatCannotBeOpenedIsReportedAndWaitsForReturn) {
     pc98::console_write(run->state(), caption.data(), caption.size());
     run->key(pc98::Key::Return);
     ASSERT_EQ(run->wait_idle(), pc98host::Wait::Idle);
+    if (!c.fault) {
+      EXPECT_EQ(run->waiting_program(), "VESKO101");
+      EXPECT_EQ(run->row(19), pc98::printer::kPortWriteFault);
+      run->key(pc98::Key::Return);
+      ASSERT_EQ(run->wait_idle(), pc98host::Wait::Idle);
+      EXPECT_EQ(run->row(19), " 印刷中");  // put back as it was
+    }
     EXPECT_EQ(run->waiting_program(), "VESKO101");
     EXPECT_EQ(run->row(0).substr(0, 21), "プリンター異常");
     EXPECT_EQ(run->cursor_row(), 0);

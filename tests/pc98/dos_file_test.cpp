@@ -495,13 +495,14 @@ TEST_F(DosFileTest, FaultRuleText) {
 // The printer device, as the printer layer registers it.
 struct FakePrinter {
   static inline std::string bytes;
-  static inline int opens = 0, closes = 0;
+  static inline int opens = 0, closes = 0, fails = 0;
   static inline bool online = true;
   static bool open() { return ++opens, online; }
   static bool write(const void* p, size_t n) {
     bytes.append(static_cast<const char*>(p), n);
     return online;
   }
+  static void fail() { ++fails; }
   static void close() { ++closes; }
 };
 
@@ -511,9 +512,10 @@ TEST_F(DosFileTest, PrinterIsATextStream) {
 
   FakePrinter prn;
   prn.bytes.clear();
-  prn.opens = prn.closes = 0;
+  prn.opens = prn.closes = prn.fails = 0;
   prn.online = true;
-  dos::register_printer(dos::PrinterDevice{FakePrinter::open, FakePrinter::write, FakePrinter::close});
+  dos::register_printer(
+      dos::PrinterDevice{FakePrinter::open, FakePrinter::write, FakePrinter::fail, FakePrinter::close});
   dos::File* f = dos::fopen("prn", "w");
   ASSERT_NE(f, nullptr);
   dos::fprintf(f, "%s\n", "\x8A\xB3\x8E\xD2");  // a Shift-JIS text and a line end
@@ -543,7 +545,14 @@ TEST_F(DosFileTest, PrinterIsATextStream) {
   EXPECT_EQ(dos::fputs("x\n", f), EOF);
   EXPECT_TRUE(dos::ferror(f));
   EXPECT_EQ(dos::last_error(), dos::kWriteFault);
+  // An injected write fault is a device error too: the printer layer is told.
+  prn.online = true;
+  fault("write:prn");
+  EXPECT_EQ(dos::fputs("y", f), EOF);
+  EXPECT_EQ(prn.fails, 1);
+  EXPECT_EQ(prn.bytes.find('y'), std::string::npos);
   dos::fclose(f);
+  prn.online = false;
   EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);  // the printer is off
   EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
   prn.online = true;

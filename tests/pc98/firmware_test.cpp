@@ -9,6 +9,7 @@
 #include "pc98/dos.h"
 #include "pc98/firmware.h"
 #include "pc98/gfx.h"
+#include "pc98/keyboard.h"
 #include "pc98/machine.h"
 #include "pc98/printer.h"
 #include "scratch_fixture.h"
@@ -79,17 +80,20 @@ TEST_F(Installed, PrnIsATextStreamAndThePortSendsRawBytes) {
   EXPECT_EQ(dos::fopen("PRN", "w"), nullptr);
 }
 
-TEST_F(Installed, PrnWriteFaultShowsOnTheBottomRow) {
+// A long print through PRN on a printer that fails meets one device error,
+// answered by one key (typed ahead here), and leaves the bottom row as it
+// was.
+TEST_F(Installed, PrnWriteFaultTakesOneKeyForTheWholePrint) {
   printer_path("/dev/full");
   m_->state().con.fkey_line_shown = 0;
+  ASSERT_TRUE(kbd_put_bytes(m_->state(), reinterpret_cast<const uint8_t*>("\rQ"), 2));
   dos::File* f = dos::fopen("PRN", "w");
   ASSERT_NE(f, nullptr);
   for (int i = 0; i < 100; ++i) dos::fprintf(f, "line %d of a long print\n", i);
   dos::fclose(f);
-  std::string row;
-  for (int c = 0; c < 20; ++c) row += char(mem().rb(kTextCharSeg, uint16_t((24 * 80 + c) * 2)));
-  EXPECT_EQ(row, std::string(printer::kWriteFault, 20));
   EXPECT_EQ(m_->state().printer.error, 1u);
+  EXPECT_EQ(kbd_poll(), 'Q');
+  for (int c = 0; c < 80; ++c) EXPECT_EQ(mem().rw(kTextCharSeg, uint16_t((24 * 80 + c) * 2)), 0) << c;
 }
 
 }  // namespace

@@ -140,6 +140,35 @@ TEST_F(Keyboard, WaitingReadInAnotherProcess) {
   std::filesystem::remove(path);
 }
 
+// One key, whatever bytes it sends, is taken whole; what was typed after it
+// stays in the buffer (after ESC, a byte already there came with it: the
+// machine's own definitions send ESC and a letter).
+TEST_F(Keyboard, WaitKeyTakesOneKeyWithAllItsBytes) {
+  struct Case {
+    const char* typed;
+    uint8_t first;
+    bool then_more;  // a key typed after it is left
+  } cases[] = {
+      {"\r", '\r', true},
+      {"x", 'x', true},
+      {"\xff\x61", 0xFF, true},  // a special key of the run: FFh and its code
+      {"\x82\xa0", 0x82, true},  // a double-byte character
+      {"\xb1", 0xB1, true},       // a half-width kana is one byte
+      {"\x1bS", 0x1B, true},      // f-1 by the machine's own definition
+      {"\x1b", 0x1B, false},      // ESC alone
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    put(c.typed);
+    EXPECT_EQ(pc98::kbd_wait_key(), c.first) << c.typed;
+    EXPECT_TRUE(pc98::kbd_empty(s())) << c.typed;
+    if (!c.then_more) continue;
+    put(std::string(c.typed) + "Z");
+    pc98::kbd_wait_key();
+    EXPECT_EQ(drain(), "Z") << c.typed;
+  }
+}
+
 TEST_F(Keyboard, ReadLine) {
   struct Case {
     const char* typed;

@@ -197,6 +197,47 @@ TEST_F(TablePrinterTest, PrinterThatCannotBeOpened) {
   EXPECT_EQ(printer(), "");
 }
 
+// A printer that fails while the tables go out: the machine's device error
+// on the bottom row while the run waits, with "印刷中" still on the message
+// row; one key (not given to the program, so nothing is typed into the code
+// field) puts the row back, and the print run ends as after a good print.
+// The rest of the print is dropped.
+TEST_F(TablePrinterTest, PrinterDeviceErrorIsShownUntilAKey) {
+  struct Case {
+    const char* what;
+    std::string printer_path;
+    std::vector<std::string> faults;
+  } cases[] = {
+      {"printer file that cannot be written", "/dev/full", {}},
+      {"fault injected on the second write", "", {"write:PRN:2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.file(pc98host::kDefaultPrinterName));
+    pc98host::Options o = quiet();
+    o.printer_path = c.printer_path;
+    o.faults = c.faults;
+    start(o);
+    menu(9, "VESKO090");
+    play("A001{RET}{idle}1");
+    print_into_device_error("VESKO090", "印刷中", "x");
+    EXPECT_EQ(message(), "印刷終了");
+    EXPECT_EQ(run_->row(2), "    患者コード");
+    EXPECT_EQ(run_->cursor_col(), 20);
+    EXPECT_EQ(run_->cursor_row(), 2);
+    EXPECT_EQ(waiting(), "VESKO090");
+    // What reached the printer: nothing, or the first write alone.
+    const std::string got = printer();
+    if (c.faults.empty()) {
+      EXPECT_EQ(got, "");
+    } else {
+      EXPECT_FALSE(got.empty());
+      EXPECT_LT(got.size(), group(1).size());
+      EXPECT_EQ(group(1).substr(0, got.size()), got);
+    }
+  }
+}
+
 // When the menu cannot be started after the printer failed, the program
 // writes nothing to the device and goes on with the code entry.
 TEST_F(TablePrinterTest, PrinterFailureWithoutTheMenu) {

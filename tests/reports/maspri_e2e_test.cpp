@@ -278,6 +278,22 @@ TEST_F(MasterPrinterTest, CountAboveTheTable) {
   EXPECT_EQ(codes, 2u);
 }
 
+// A printer file that cannot be written: the device error on the bottom
+// row while the run waits; RETURN is the operator's answer to it, not a key
+// of the program, whose print run then ends as usual and the cursor goes on
+// to the next field.
+TEST_F(MasterPrinterTest, PrinterDeviceErrorIsShownUntilAKey) {
+  pc98host::Options o = quiet();
+  o.printer_path = "/dev/full";
+  start(o);
+  menu(7, "VESKO070");
+  play("1");
+  print_into_device_error("VESKO070", "マスターファイル印刷中", "{RET}");
+  EXPECT_EQ(message(), "印刷は終了しました　　");
+  EXPECT_EQ(run_->cursor_row(), 5);
+  EXPECT_EQ(waiting(), "VESKO070");
+}
+
 // The printer cannot be opened: three bells, the message on row 23,
 // RETURN, the menu.
 TEST_F(MasterPrinterTest, PrinterThatCannotBeOpened) {

@@ -19,6 +19,7 @@
 #include "host/session.h"
 #include "masters/master_records.h"
 #include "pc98/charset.h"
+#include "pc98/printer.h"
 #include "records/measurement.h"
 #include "records/patient.h"
 #include "support/suite_run.h"
@@ -167,6 +168,26 @@ class ReportTest : public test_support::SuiteRun {
     play(std::to_string(n) + "{RET}{idle}");
     ASSERT_EQ(waiting(), program);
   }
+  // Both planes of a text row: each cell's code and attribute.
+  std::vector<std::pair<uint16_t, uint8_t>> cells(int row) const {
+    std::vector<std::pair<uint16_t, uint8_t>> out;
+    for (int c = 0; c < 80; ++c) out.emplace_back(run_->cell(c, row), run_->attr(c, row));
+    return out;
+  }
+  // f-1 on a printer that fails: the machine's device error on the bottom
+  // row while the run waits, the program's progress message still on the
+  // message row; the operator's answer puts the row back as it was.
+  void print_into_device_error(const std::string& program, const std::string& progress,
+                               const std::string& answer) {
+    const auto bottom = cells(24);
+    play("{F1}{idle}");
+    EXPECT_EQ(waiting(), program);
+    EXPECT_EQ(run_->row(24), pc98::printer::kWriteFault);
+    EXPECT_EQ(message(), progress);
+    play(answer + "{idle}");
+    EXPECT_EQ(cells(24), bottom);
+  }
+
   // --- Files of the data directory, whatever case the programs gave them.
   bool exists(const std::string& name) const { return dir_.read(file_name(name)).has_value(); }
   std::string printer() const { return dir_.read(pc98host::kDefaultPrinterName).value_or(""); }
