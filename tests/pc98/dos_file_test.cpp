@@ -138,7 +138,8 @@ TEST_F(DosFileTest, LinksAreNoDataFiles) {
 // The default printer file is a file of the data directory like the others;
 // a printer file the operator named is whatever the operator chose.
 TEST_F(DosFileTest, TheDefaultPrinterFileIsNoLinkEither) {
-  dos::register_printer(dos::PrinterDevice{pc98::printer::open, pc98::printer::write, pc98::printer::close});
+  dos::register_printer(dos::PrinterDevice{pc98::printer::open, pc98::printer::write, pc98::printer::fail,
+                                         pc98::printer::close});
   put(root_ / "outside.out", "secret");
   fs::create_symlink(root_ / "outside.out", data_ / "printer.out");
   copy_path(state().printer.path, (data_ / "printer.out").string());
