@@ -19,9 +19,10 @@
 // outside the data directory), the lock of the data directory, and the
 // process group of the programs. Destroying it ends a run still going and
 // removes the state file. Starting one first removes what killed runs left:
-// state files of hosts that are gone, and in the data directory (once it is
-// locked) the temporary files of saves whose program is gone. The run is tied to the thread that started it: when
-// that thread (or the whole process) dies, the first program is killed.
+// state files of hosts that are gone, lock files that no run holds, and in
+// the data directory (once it is locked) the temporary files of saves whose
+// program is gone. The run is tied to the thread that started it: when that
+// thread (or the whole process) dies, the first program is killed.
 #pragma once
 
 #include <sys/types.h>
