@@ -158,11 +158,10 @@ int32_t ix_read() {
   int choice = 0;
   if (!read_front_end_choice(&choice)) {
     // No patients are read: when some are stored, they must not be lost.
-    int32_t n = 0;
-    bool not_found = false;
-    if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found) || file_has_data("VESKO060.dat")) {
+    const records::DecimalFile count = records::read_decimal_file("VESKO061.dat", 6);
+    if (count.opened || file_has_data("VESKO060.dat")) {
       stored_not_loaded = true;
-    } else if (not_found) {
+    } else if (count.not_found) {
       // Patients registered now still need the measurement file, which no
       // later start makes once the count file exists.
       create_measurement_file();
@@ -170,16 +169,15 @@ int32_t ix_read() {
     return 0;
   }
   apply_front_end_choice(field_tbl, choice);
-  int32_t n = 0;
-  bool not_found = false;
-  if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found)) {
+  const records::DecimalFile count = records::read_decimal_file("VESKO061.dat", 6);
+  if (count.opened) {
     patients_to_read = true;
-    return n;
+    return count.value;
   }
   records::file_error(sj("患者インデックスを新規作成します"));
   // A count file that is missing beside a patient file (the first save
   // ended between the two) leaves the patient file to tell what is stored.
-  if (not_found)
+  if (count.not_found)
     patients_to_read = true;
   else
     stored_not_loaded = true;
@@ -385,8 +383,8 @@ bool blank_or_empty(const char* text) { return text[0] == ' ' || text[0] == 0; }
 // the file and every stored number is damage, not a count that ran ahead:
 // -1, so that no fresh record lands gigabytes into the file.
 int32_t take_next_record_no() {
-  int32_t n = 0;
-  if (!records::read_decimal_file("VESKO081.dat", 6, &n) || n < 0) n = 0;
+  int32_t n = records::read_decimal_file("VESKO081.dat", 6).value;
+  if (n < 0) n = 0;
   const int32_t end = measurement_records_in_file();
   int32_t top = end;
   for (int32_t i = 0; i < patient_count; ++i) top = std::max(top, DAT_BUF[i].record_no());

@@ -135,8 +135,14 @@ TEST_F(LoadersTest, FrontEndDigitAndPatientCount) {
       {"1", nullptr, 1, 0, "患者インデックスを先に登録して下さい"},
       {nullptr, "5", 0, 0, "基本マスターを先に登録して下さい"},  // the count is not read
       {"0", "250", 0, PATIENT_SLOTS, ""},  // never more than the table holds
-      {"0", "-4", 0, 0, ""},
       {"0", "1234567", 0, 101, ""},  // six characters are read: 123456
+      {"0", "0", 0, 0, ""},
+      {"0", " 12x", 0, 12, ""},
+      // A count that is no number: the registry's message, no patient.
+      {"0", "-4", 0, 0, "患者インデックスファイルが異常です"},
+      {"0", "-1", 0, 0, "患者インデックスファイルが異常です"},
+      {"0", "abc", 0, 0, "患者インデックスファイルが異常です"},
+      {"0", "", 0, 0, "患者インデックスファイルが異常です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kan ? c.kan : "-") + "/" + (c.count ? c.count : "-"));
