@@ -14,6 +14,7 @@
 #include "records/comsort.h"
 #include "records/date_check.h"
 #include "records/file_msg.h"
+#include "records/measurement_file.h"
 #include "records/patient_files.h"
 #include "records/pick_list.h"
 #include "records/search.h"
@@ -473,16 +474,8 @@ void duz_kaki(int32_t record_no) {
   std::fill(&DUZ.right[0][0], &DUZ.right[0][0] + records::DATE_SLOTS * records::JOINT_ROWS,
             records::MISSING_VALUE);
   // Records between the old end of the file and this one (a measurement file
-  // made anew while the numbers went on) are not filled: no patient has them.
-  dos::File* fpr = dos::fopen("VESKO080.dat", "rb+");
-  if (fpr == nullptr) {
-    records::file_error(sj("ＤＵＺファイルがopen異常です"));
-    return;
-  }
-  bool ok = dos::fseek(fpr, records::measurement_offset(record_no), SEEK_SET) == 0 &&
-            dos::fwrite(&DUZ, sizeof DUZ, 1, fpr) == 1;
-  ok = dos::fclose(fpr) == 0 && ok;
-  if (!ok) records::file_error(sj("ＤＵＺファイルが異常です"));
+  // made anew while the numbers went on) are a gap: no patient has them.
+  records::write_measurement(DUZ, record_no, sj("ＤＵＺファイルがopen異常です"));
 }
 
 void sakujo() {
