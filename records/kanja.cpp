@@ -380,19 +380,20 @@ bool blank_or_empty(const char* text) { return text[0] == ' ' || text[0] == 0; }
 // The next measurement-record number: what VESKO081.dat holds, but never a
 // number below the end of VESKO080.dat or one that a stored patient holds,
 // so that a lost or damaged VESKO081.dat cannot hand out another patient's
-// record. A number more than a patient table's slots beyond both the end of
-// the file and every stored number is damage, not a count that ran ahead:
-// -1, so that no fresh record lands gigabytes into the file.
+// record. A number more than a patient table's slots beyond the first free
+// record (after the end of the file and every stored number) is damage, not
+// a count that ran ahead: the first free record is used, so that no fresh
+// record lands gigabytes into the file. Stored numbers that no record could
+// have (negative, or beyond the offsets the programs form) name nothing.
 int32_t take_next_record_no() {
   int32_t n = records::read_decimal_file("VESKO081.dat", 6).value;
   if (n < 0) n = 0;
-  const int32_t end = measurement_records_in_file();
-  int32_t top = end;
-  for (int32_t i = 0; i < patient_count; ++i) top = std::max(top, DAT_BUF[i].record_no());
-  if (int64_t(n) - top > records::PATIENT_SLOTS) return -1;
-  n = std::max(n, end);
-  for (int32_t i = 0; i < patient_count; ++i)
-    if (DAT_BUF[i].record_no() < INT32_MAX) n = std::max(n, DAT_BUF[i].record_no() + 1);
+  int32_t first_free = measurement_records_in_file();
+  for (int32_t i = 0; i < patient_count; ++i) {
+    const int32_t held = DAT_BUF[i].record_no();
+    if (held >= 0 && held <= records::kMaxRecordNo) first_free = std::max(first_free, held + 1);
+  }
+  if (n < first_free || int64_t(n) - first_free > records::PATIENT_SLOTS) n = first_free;
   return n;
 }
 
@@ -447,7 +448,9 @@ void touroku() {
       return;
     }
     next_record_no = take_next_record_no();
-    if (next_record_no < 0 || next_record_no > records::kMaxRecordNo ||
+    // Only a file of records up to the last offset the programs can form
+    // leaves no number to use.
+    if (next_record_no > records::kMaxRecordNo ||
         !records::write_decimal_file("VESKO081.dat", next_record_no + 1)) {
       records::file_error(sj("ＤＵＺインデックスが異常です"));
       return;
