@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/mjinl.h"
 #include "pc98/charset.h"
@@ -90,6 +92,11 @@ bool is_code_field(int f) { return f == kCode || f == kOccupation || f == kDisea
 // would lose them, so saves and deletions are refused for the rest of the
 // run.
 bool stored_not_loaded = false;
+
+// The bytes of VESKO060.dat that the table cannot hold (records past 100, a
+// partial last record): every rewrite puts them back after the table's
+// records, unchanged.
+std::vector<char> patient_tail;
 
 // Set by ix_read when the patient file is to be read: the count file was
 // read, or there is none yet. Without the basic master, or with a count
@@ -198,10 +205,13 @@ void ix_write(int32_t n) {
 void read_file() {
   if (!patients_to_read) return;
   const int32_t count = patient_count;
-  const records::PatientFileLoad load = records::read_all_patients(DAT_BUF, records::MAX_PATIENTS);
+  records::PatientFileLoad load = records::read_all_patients(DAT_BUF, records::MAX_PATIENTS);
   patient_count = load.records;
+  patient_tail = std::move(load.tail);
   if (!load.whole) {
     stored_not_loaded = true;
+  } else if (!patient_tail.empty()) {
+    // The file's message stands; the count is written right by the next save.
   } else if (load.missing) {
     if (count != 0) records::file_error(sj("患者マスターファイルのopen異常"));
   } else if (load.records != count) {
@@ -228,6 +238,11 @@ bool write_file() {
       whole = false;
       records::file_error(sj("患者マスターファイルが異常です"));
     }
+  }
+  if (whole && !patient_tail.empty() &&
+      dos::fwrite(patient_tail.data(), 1, patient_tail.size(), fp) != patient_tail.size()) {
+    whole = false;
+    records::file_error(sj("患者マスターファイルが異常です"));
   }
   if (dos::fclose(fp) != 0 && whole) {
     whole = false;

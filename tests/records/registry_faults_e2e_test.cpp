@@ -454,6 +454,63 @@ TEST_F(RegistryFaults, AMissingMeasurementFileIsMadeForTheFreshRecord) {
   EXPECT_EQ(duz.substr(2 * kRec, 6), std::string("P002\0\0", 6));
 }
 
+// What the patient table cannot hold (a partial last record, records past
+// 100) is kept: the file message once at the start, the whole records the
+// table holds, and those bytes written back unchanged after the table's
+// records at every save and deletion.
+TEST_F(RegistryFaults, WhatThePatientTableCannotHoldIsKept) {
+  auto numbered = [](int from, int to) {
+    std::vector<PatientRecord> v;
+    for (int i = from; i < to; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%04d", i);
+      v.push_back(record_of({.code = code, .chart_no = "C" + std::string(code + 2), .record_no = i}));
+    }
+    return bytes_of(v);
+  };
+  const struct {
+    const char* what;
+    int records;       // whole records stored, numbered from 0000
+    std::string tail;  // bytes after them
+    bool add;          // 0040 is registered (else 0000 is deleted)
+  } cases[] = {
+      {"a partial last record", 2, std::string(100, 'x'), true},
+      {"101 records", 101, "", false},
+      {"150 records and a partial one", 150, std::string(50, 'y'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r;
+    r.masters();
+    r.dir.write("VESKO060.dat", numbered(0, c.records) + c.tail);
+    r.dir.write("VESKO061.dat", std::to_string(c.records));
+    r.dir.write("VESKO081.dat", std::to_string(c.records));
+    r.dir.write("VESKO080.dat", std::string(size_t(c.records) * kRec, 'm'));
+    const std::string kept = (c.records > 100 ? numbered(100, c.records) : "") + c.tail;
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(r.message(), " 患者マスターファイルが異常です");
+    const int held = std::min(c.records, 100);
+    std::vector<PatientRecord> table = records_in(numbered(0, held));
+    if (c.add) {
+      ASSERT_TRUE(r.code("0040") && r.key(Key::Esc) && r.key(Key::F1));
+      table.push_back(record_of({.code = "0040", .chart_no = std::string(8, ' '), .record_no = c.records}));
+    } else {
+      ASSERT_TRUE(r.code("0000") && r.key(Key::F3) && r.enter("Y"));
+      table.erase(table.begin());
+    }
+    EXPECT_EQ(r.message(), "");
+    EXPECT_EQ(r.file("VESKO060.dat"), bytes_of(table) + kept);
+    EXPECT_EQ(r.file("VESKO061.dat"), std::to_string(table.size()));
+    // A second save keeps them again; a new patient fits where one went.
+    ASSERT_TRUE(r.code("9000") && r.key(Key::Esc) && r.key(Key::F1));
+    table.push_back(record_of({.code = "9000", .chart_no = std::string(8, ' '),
+                               .record_no = c.records + (c.add ? 1 : 0)}));
+    // A full table again shows that no more can be registered.
+    EXPECT_EQ(r.message(), table.size() < 100 ? "" : " これ以上の新規登録は出来ません");
+    EXPECT_EQ(r.file("VESKO060.dat"), bytes_of(table) + kept);
+  }
+}
+
 // No memory for the screen buffers: the message, RETURN, the menu; when
 // the menu cannot be started either, the program ends.
 TEST_F(RegistryFaults, NoMemory) {
