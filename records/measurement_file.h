@@ -1,6 +1,7 @@
 // The measurement file VESKO080.dat as the viewing programs use it: the
 // loaded patient's record DUZ, the 4-character value text of every value
-// and its way back, and the reading and writing of one record.
+// and its way back, and the reading and writing of one record (the write
+// serves the registry's fresh record too).
 #pragma once
 
 #include <cstdint>
