@@ -66,9 +66,10 @@ void setu_read_file() {
 }
 
 int32_t ix_read() {
-  int32_t n = 0;
-  if (records::read_decimal_file("VESKO061.dat", 6, &n)) {
+  const records::DecimalFile count = records::read_decimal_file("VESKO061.dat", 6);
+  if (count.opened) {
     // A damaged count never fills more than the table's slots.
+    const int32_t n = count.value;
     if (n < 0) return 0;
     return n > records::PATIENT_SLOTS ? records::PATIENT_SLOTS : n;
   }
