@@ -134,6 +134,10 @@ int32_t ix_read(std::span<mjinl::InputField> fields) {
     load_error("患者インデックスを先に登録して下さい");
     return 0;
   }
+  return table_count(count);
+}
+
+int32_t table_count(const DecimalFile& count) {
   // A count that is no number is damage: no patient, with the message the
   // registry shows for a count that disagrees with the patient file.
   if (!count.number || count.value < 0) {
