@@ -102,7 +102,6 @@ TEST_F(RunEnd, KillingTheHostEndsTheHardCopyThatTheChartStarted) {
   type("0001\r");
   ASSERT_TRUE(wait_for("佐藤花子")) << raw_;
   type("\r");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   type("\x1bOP");  // f-1: the graph
   ASSERT_TRUE(wait_for("Hit Return Key")) << raw_;
   type("\x1bOP");  // f-1: the hard copy
