@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ namespace test_support {
 class PrinterPipe {
  public:
   PrinterPipe() {
-    char tmpl[] = "/tmp/vesko-pipe-XXXXXX";
-    if (mkdtemp(tmpl)) dir_ = tmpl;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vesko-pipe-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir_ = tmpl;
     path_ = dir_ + "/lp";
     EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0) << path_;
   }
