@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "pc98/printer.h"
+
 namespace hardcopy {
 
 // Printer interface ports.
@@ -17,8 +19,8 @@ inline constexpr uint16_t kPrinterStatus = 0x42;  // bit 2: ready for a byte
 inline constexpr uint16_t kPrinterControl = 0x46;  // 0Eh then 0Fh: one strobe
 inline constexpr uint8_t kPrinterReady = 0x04;
 // How long one byte may wait for the printer to become ready before the
-// hard copy gives up with its printer error.
-inline constexpr std::chrono::seconds kPrinterWait{10};
+// hard copy gives up with its printer error: the machine's not-ready limit.
+inline constexpr std::chrono::seconds kPrinterWait = pc98::printer::kNotReadyLimit;
 
 // Text rows 0-19 of the character plane.
 inline constexpr int kTextCells = 1600;

@@ -4,7 +4,6 @@
 #include <linux/futex.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,6 +23,7 @@
 #include "pc98/dos.h"
 #include "pc98/file_access.h"
 #include "pc98/leftovers.h"
+#include "pc98/lifeline.h"
 #include "host/first_program.h"
 #include "host/machine_setup.h"
 
@@ -303,8 +303,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   if (pid == 0) {
     setpgid(0, 0);  // the run's own process group: ended as a whole
     // A host that dies takes its run along.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent) _exit(127);
+    if (!pc98::tie_to_parent(parent)) _exit(127);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -23,7 +23,8 @@
 // run holds, and in the data directory (once it is locked) the temporary
 // files of saves of the suite's files whose program is gone. A data
 // directory that cannot be opened and listed is refused (NoDataDir). The run is tied to the thread that started it: when that
-// thread (or the whole process) dies, the first program is killed.
+// thread (or the whole process) dies, the first program is killed, and with
+// it, link by link, every program started in the run.
 #pragma once
 
 #include <sys/types.h>

@@ -159,6 +159,7 @@ std::string find_program(const char* name, const char* bin_dir = nullptr, int* e
 int exec(const char* program, const std::vector<std::string>& args);
 // Start a program and wait; returns its exit status (128 + the signal for a
 // program that was killed), or -1 with *error set when it cannot be started.
+// The program started ends when its caller ends, however that ends.
 int spawn(const char* program, const std::vector<std::string>& args, int* error);
 // The command interpreter: the first word of the line names the program,
 // the rest is its command tail, split at blanks and tabs into the program's

@@ -15,6 +15,7 @@
 #include "pc98/dos_internal.h"
 #include "pc98/file_access.h"
 #include "pc98/keyboard.h"
+#include "pc98/lifeline.h"
 #include "pc98/machine.h"
 
 namespace pc98::dos {
@@ -141,6 +142,7 @@ int spawn(const char* program, const std::vector<std::string>& args, int* error)
   char caller[sizeof(RunInfo::program)] = {};
   if (run) std::memcpy(caller, run->program, sizeof caller);
 
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(pipefd[0]);
@@ -150,6 +152,9 @@ int spawn(const char* program, const std::vector<std::string>& args, int* error)
   }
   if (pid == 0) {
     ::close(pipefd[0]);
+    // The program started ends with its caller, as the first program ends
+    // with the host.
+    if (!tie_to_parent(parent)) ::_exit(127);
     ::execv(path.c_str(), cargv.data());
     const int err = errno;
     ssize_t ignored = ::write(pipefd[1], &err, sizeof err);

@@ -110,7 +110,10 @@ bool kbd_put_bytes(MachineState& s, const uint8_t* bytes, size_t n) {
   uint32_t tail = k.tail.load(std::memory_order_relaxed);
   uint32_t used = tail - k.head.load(std::memory_order_acquire);
   if (n > kKeyboardBytes - used) return false;  // all or nothing: a key is never cut
-  for (size_t i = 0; i < n; ++i) k.data[(tail + i) % kKeyboardBytes] = bytes[i];
+  for (size_t i = 0; i < n; ++i) {
+    k.data[(tail + i) % kKeyboardBytes] = bytes[i];
+    k.joined[(tail + i) % kKeyboardBytes] = i > 0;
+  }
   k.tail.store(tail + uint32_t(n), std::memory_order_release);
   k.wake.fetch_add(1, std::memory_order_release);
   futex_wake_all(k.wake);
@@ -198,7 +201,14 @@ uint8_t kbd_wait_key() {
   if (b == 0xFF || sjis_lead(b)) {
     kbd_wait();  // a key's bytes enter the buffer together: it is there
   } else if (b == 0x1B) {
-    if (Machine* m = current()) take(m->state());
+    // The letter of a definition came with its ESC; a key typed after the
+    // Esc key did not, and is left for the program.
+    if (Machine* m = current()) {
+      KeyboardBuffer& k = m->state().kbd;
+      const uint32_t head = k.head.load(std::memory_order_relaxed);
+      if (head != k.tail.load(std::memory_order_acquire) && k.joined[head % kKeyboardBytes])
+        take(m->state());
+    }
   }
   return b;
 }

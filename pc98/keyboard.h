@@ -30,9 +30,9 @@ bool kbd_empty(const MachineState& s);
 int kbd_poll();       // DOS 06h with DL = FFh: a byte, or -1 when none waits
 uint8_t kbd_wait();   // DOS 07h/08h: wait for a byte, no echo
 // Waits for one key and takes every byte it sent: a special key of the run
-// (FFh and its code), a double-byte character, ESC with the byte that came
-// with it (the machine's own definitions send ESC and a letter), or one
-// byte. Returns the first byte.
+// (FFh and its code), a double-byte character, ESC with the letter of a
+// definition that sent both (the machine's own send ESC and a letter; the
+// Esc key alone sends ESC alone), or one byte. Returns the first byte.
 uint8_t kbd_wait_key();
 // DOS 0Ah: read a line ended by RETURN with echo, at most max bytes kept
 // (whatever is typed); returns the length, the buffer NUL-terminated.

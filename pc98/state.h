@@ -12,7 +12,7 @@ namespace pc98 {
 
 // Bumped whenever the layout below changes: a state file of another version
 // or size is refused, never misread.
-inline constexpr uint32_t kStateVersion = 3;
+inline constexpr uint32_t kStateVersion = 4;
 inline constexpr char kStateMagic[8] = {'P', 'C', '9', '8', 'V', 'S', 'K', 0};
 
 // Real-mode address space (1 MiB). Page 0 (interrupt vectors, BIOS data) and
@@ -69,6 +69,9 @@ struct KeyboardBuffer {
   std::atomic<uint32_t> tail;  // next free slot (producer: the frontend)
   std::atomic<uint32_t> wake;  // futex word, bumped on every put
   uint8_t data[kKeyboardBytes];
+  // 1 where a byte came in one put with the byte before it (the bytes of
+  // one key): the Esc key's ESC is told from a definition's ESC and letter.
+  uint8_t joined[kKeyboardBytes];
 };
 
 // Who runs and whether it waits for a key; the frontends read this to tell

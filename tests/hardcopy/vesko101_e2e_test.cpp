@@ -24,6 +24,7 @@
 #include "pc98/picture.h"
 #include "pc98/printer.h"
 #include "pc98/state.h"
+#include "support/printer_pipe.h"
 
 namespace {
 
@@ -221,6 +222,37 @@ TEST_F(HardCopy, APrinterThatNeverBecomesReadyEndsWithThePrinterError) {
   EXPECT_EQ(printed(), "");
   run->key(pc98::Key::Return);
   EXPECT_EQ(run->wait_end(), 0);
+}
+
+// A pipe to a spooler as the printer, VESKO101 started alone. Nobody
+// reading it: a printer that is not ready from the first byte. A reader
+// that stops taking bytes part way (the pipe has room for one page of the
+// image): the printer stops being ready in the middle. Either way the hard
+// copy gives up after the not-ready limit with its printer error, never
+// hanging; what went out is the image's beginning.
+TEST_F(HardCopy, APipeThatTakesNoMoreBytesEndsWithThePrinterErrorAfterTheLimit) {
+  for (size_t room : {size_t(0), size_t(4096)}) {
+    SCOPED_TRACE(room ? "a reader that stops taking bytes" : "no reader");
+    test_support::PrinterPipe pipe;
+    if (room) pipe.stall(room);
+    pc98host::Options opt;
+    opt.printer_path = pipe.path();
+    const auto t0 = std::chrono::steady_clock::now();
+    auto run = start("VESKO101", {}, opt);
+    ASSERT_TRUE(run);
+    ASSERT_EQ(run->wait_idle(hardcopy::kPrinterWait.count() + 30), pc98host::Wait::Idle);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, hardcopy::kPrinterWait);
+    EXPECT_EQ(run->waiting_program(), "VESKO101");
+    EXPECT_EQ(run->row(0), "プリンター異常");
+    EXPECT_EQ(run->row(19), " 印刷中");
+    EXPECT_EQ(run->state().printer.error, 0u) << "no device error";
+    if (room) {
+      const std::string got = pipe.drain();
+      EXPECT_EQ(got, hard_copy_of(Planes(run->state())).substr(0, room));
+    }
+    run->key(pc98::Key::Return);
+    EXPECT_EQ(run->wait_end(), 0);
+  }
 }
 
 // The image has gone out by then; the feed is missing and the caption band

@@ -1,5 +1,5 @@
-// The demo program under the pc98 command on a pseudo terminal of its own,
-// as the tests of the terminal frontend start it.
+// The demo program, or a program of the suite, under the pc98 command on a
+// pseudo terminal of its own, as the tests of the terminal frontend start it.
 #pragma once
 
 #include <pty.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/bin_dir.h"
 
@@ -18,13 +19,21 @@ namespace host_test {
 
 namespace detail {
 
+// In the child: pc98 with argv in dir, its log under state_home.
+[[noreturn]] inline void exec_pc98(const std::string& dir, const std::string& state_home,
+                                   const std::string& pc98, char* const* argv) {
+  if (chdir(dir.c_str()) != 0) _exit(99);
+  setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+  execv(pc98.c_str(), argv);
+  _exit(98);
+}
+
 // In the child: pc98 -- pc98demo in dir, its log under state_home.
 [[noreturn]] inline void exec_demo(const std::string& dir, const std::string& state_home) {
   const std::string pc98 = test_support::bin_dir() + "/pc98";
-  if (chdir(dir.c_str()) != 0) _exit(99);
-  setenv("XDG_STATE_HOME", state_home.c_str(), 1);
-  execl(pc98.c_str(), "pc98", "--", "pc98demo", static_cast<char*>(nullptr));
-  _exit(98);
+  char* argv[] = {const_cast<char*>("pc98"), const_cast<char*>("--"), const_cast<char*>("pc98demo"),
+                  nullptr};
+  exec_pc98(dir, state_home, pc98, argv);
 }
 
 inline pid_t fork_pty(int cols, int rows, int* master) {
@@ -43,6 +52,21 @@ inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master,
                         const std::string& state_home = "") {
   const pid_t pid = detail::fork_pty(cols, rows, master);
   if (pid == 0) detail::exec_demo(dir, state_home.empty() ? dir + "/.." : state_home);
+  return pid;
+}
+
+// pc98 with args (options, "--", a program of the suite) on a fresh pty of
+// 80 x 25 in dir, its log in state_home: as start_demo.
+inline pid_t start_pc98(const std::string& dir, const std::vector<std::string>& args, int* master,
+                        const std::string& state_home) {
+  const std::string pc98 = test_support::bin_dir() + "/pc98";
+  std::vector<std::string> words = {"pc98"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = detail::fork_pty(80, 25, master);
+  if (pid == 0) detail::exec_pc98(dir, state_home, pc98, argv.data());
   return pid;
 }
 

@@ -1,4 +1,5 @@
 // The printer file behind PRN and the printer port.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "pc98/machine.h"
 #include "pc98/printer.h"
 #include "scratch_fixture.h"
+#include "support/printer_pipe.h"
 
 namespace pc98 {
 namespace {
@@ -192,6 +194,101 @@ TEST_F(Printer, PortDeviceErrorGoesOnTheLastTextRowInUse) {
     printer::close();
     for (int r = 0; r < kRows; ++r) EXPECT_EQ(row_bytes(r), std::string(4 * kCols, '\0')) << r;
   }
+}
+
+// A pipe to a spooler as the printer. With nobody reading it, it is a
+// printer that is not ready: the port shows it busy and PRN cannot be
+// opened, both at once (the open does not wait for a reader). With a reader
+// that takes no more bytes, the port takes the byte strobed and then shows
+// busy until the reader makes room, when the byte held goes out first.
+TEST_F(Printer, APipeIsReadyOnlyWhileItTakesBytes) {
+  test_support::PrinterPipe pipe;
+  use(pipe.path());
+  ASSERT_EQ(printer::port_in(0x42) & 0x04, 0) << "no reader: not ready";
+  EXPECT_FALSE(printer::open());
+  pipe.stall();
+  ASSERT_NE(printer::port_in(0x42) & 0x04, 0);
+  port_byte('A');
+  EXPECT_EQ(printer::port_in(0x42) & 0x04, 0) << "the pipe is full: busy";
+  EXPECT_EQ(pipe.drain(), "");
+  EXPECT_NE(printer::port_in(0x42) & 0x04, 0);
+  EXPECT_EQ(pipe.drain(), "A");
+  port_byte('B');
+  EXPECT_EQ(pipe.drain(), "B");
+  EXPECT_EQ(m_->state().printer.error, 0u);
+}
+
+// The device error says that a key goes on, and the cursor stands after the
+// message (shown, whatever the program had made of it) while the machine
+// waits; afterwards it is back where it was.
+TEST_F(Printer, TheDeviceErrorNamesItsKeyWithTheCursorAfterIt) {
+  struct Case {
+    bool port;
+    const char* text;
+  } cases[] = {
+      {false, "Write fault error writing device PRN - rest of print dropped, press a key"},
+      {true, "Write fault error writing printer - rest of print dropped, press a key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ConsoleState& con = m_->state().con;
+    con.lines = 25;
+    con.fkey_line_shown = 0;
+    con.col = 5;
+    con.row = 3;
+    con.cursor_visible = 0;
+    use("/dev/full");
+    EXPECT_TRUE(on_device_error(
+        [&] {
+          if (c.port)
+            port_byte('x');
+          else
+            printer::write("x", 1);
+        },
+        [&] {
+          EXPECT_EQ(bottom_row(24), padded(c.text));
+          EXPECT_EQ(con.col, std::strlen(c.text));
+          EXPECT_EQ(con.row, 24);
+          EXPECT_EQ(con.cursor_visible, 1);
+        }));
+    EXPECT_EQ(con.col, 5);
+    EXPECT_EQ(con.row, 3);
+    EXPECT_EQ(con.cursor_visible, 0);
+    printer::close();
+  }
+}
+
+// ESC answers the device error alone: a key typed after it (both waiting in
+// the buffer when the error comes) is left to the program. A key whose
+// definition is ESC and a letter (f-1 of the machine's own) goes whole.
+TEST_F(Printer, EscAnswersTheDeviceErrorAlone) {
+  use("/dev/full");
+  ASSERT_TRUE(kbd_put_key(st(), Key::Esc));
+  keys("x");
+  EXPECT_FALSE(printer::write("a", 1));
+  EXPECT_EQ(kbd_poll(), 'x');
+  printer::close();
+  ASSERT_TRUE(kbd_put_key(st(), Key::F1));
+  keys("y");
+  EXPECT_FALSE(printer::write("a", 1));
+  EXPECT_EQ(kbd_poll(), 'y');
+  printer::close();
+  EXPECT_EQ(m_->state().printer.error, 2u);
+}
+
+// A pipe whose reader has gone takes no more bytes: a device error, and the
+// program goes on (no SIGPIPE ends it).
+TEST_F(Printer, APipeWhoseReaderHasGoneIsADeviceError) {
+  test_support::PrinterPipe pipe;
+  use(pipe.path());
+  const int reader = ::open(pipe.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(printer::open());
+  ::close(reader);
+  bool ok = true;
+  EXPECT_TRUE(on_device_error([&] { ok = printer::write("a", 1); },
+                              [&] { EXPECT_EQ(bottom_row(kRows - 2), padded(printer::kWriteFault)); }));
+  EXPECT_FALSE(ok);
 }
 
 }  // namespace

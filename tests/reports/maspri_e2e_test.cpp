@@ -322,6 +322,47 @@ TEST_F(MasterPrinterTest, PrinterThatCannotBeOpened) {
   EXPECT_EQ(printer(), "");
 }
 
+// A pipe to a print spooler as the printer. With nobody reading it the
+// printer cannot be opened: the print run ends at once with the printer
+// error (it does not wait at "マスターファイル印刷中" for a reader). With a
+// reader that takes no more bytes, a write is given the not-ready limit and
+// then meets the machine's device error; the print run ends as after a
+// good print.
+TEST_F(MasterPrinterTest, APipeWithoutAReaderCannotBeOpened) {
+  test_support::PrinterPipe pipe;
+  pc98host::Options o = quiet();
+  o.printer_path = pipe.path();
+  start(o);
+  menu(7, "VESKO070");
+  play("1{F1}{idle}");
+  EXPECT_EQ(run_->row(23), " プリンターの異常");
+  play("{RET}{idle}");
+  EXPECT_EQ(waiting(), "VESKO000");
+}
+
+TEST_F(MasterPrinterTest, APipeThatTakesNoMoreBytesIsADeviceErrorAfterTheLimit) {
+  test_support::PrinterPipe pipe;
+  pipe.stall();
+  pc98host::Options o = quiet();
+  o.printer_path = pipe.path();
+  start(o);
+  menu(7, "VESKO070");
+  play("1");
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run_->key(Key::F1));
+  // Typed while the print waits, as two keys: ESC answers the device error,
+  // the 1 after it is the program's.
+  ASSERT_TRUE(pc98::kbd_put_key(run_->state(), Key::Esc));
+  ASSERT_TRUE(pc98::kbd_put_bytes(run_->state(), reinterpret_cast<const uint8_t*>("1"), 1));
+  ASSERT_EQ(run_->wait_idle(pc98::printer::kNotReadyLimit.count() + 30), Wait::Idle);
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, pc98::printer::kNotReadyLimit);
+  EXPECT_EQ(run_->state().printer.error, 1u);
+  EXPECT_EQ(message(), "印刷は終了しました　　");
+  EXPECT_EQ(waiting(), "VESKO070");
+  EXPECT_EQ(run_->row(5), "          関節運動マスター  →   1");
+  EXPECT_EQ(pipe.drain(), "");
+}
+
 // The default printer file is a file of the data directory: a link there
 // is not followed, the printer counts as one that cannot be opened.
 TEST_F(MasterPrinterTest, APrinterFileThatIsALinkIsNotFollowed) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "pc98/printer.h"
 #include "records/measurement.h"
 #include "records/patient.h"
+#include "support/printer_pipe.h"
 #include "support/suite_run.h"
 
 namespace reports_e2e {
@@ -175,14 +177,17 @@ class ReportTest : public test_support::SuiteRun {
     return out;
   }
   // f-1 on a printer that fails: the machine's device error on the bottom
-  // row while the run waits, the program's progress message still on the
-  // message row; the operator's answer puts the row back as it was.
+  // row, with the cursor after it, while the run waits, the program's
+  // progress message still on the message row; the operator's answer puts
+  // the row back as it was.
   void print_into_device_error(const std::string& program, const std::string& progress,
                                const std::string& answer) {
     const auto bottom = cells(24);
     play("{F1}{idle}");
     EXPECT_EQ(waiting(), program);
     EXPECT_EQ(run_->row(24), pc98::printer::kWriteFault);
+    EXPECT_EQ(run_->cursor_col(), int(std::strlen(pc98::printer::kWriteFault)));
+    EXPECT_EQ(run_->cursor_row(), 24);
     EXPECT_EQ(message(), progress);
     play(answer + "{idle}");
     EXPECT_EQ(cells(24), bottom);
