@@ -2,8 +2,6 @@
 // and through the `pc98` command, and the command's refusals.
 #include "host/session.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +13,7 @@
 
 #include "support/bin_dir.h"
 #include "support/machine_fixture.h"
-
-extern char** environ;
+#include "support/pc98_command.h"
 
 namespace {
 
@@ -32,25 +29,13 @@ struct Result {
 
 // Runs the pc98 command in dir with the given arguments.
 Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
-  std::string cmd = bin_dir() + "/pc98";
   // The runs' log goes to a folder of the tests, not into the home folder.
   setenv("XDG_STATE_HOME",
          (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
   std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
-  args.insert(args.begin(), cmd);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, stdin_file.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  pid_t pid;
   Result r;
-  if (posix_spawn(&pid, cmd.c_str(), &fa, nullptr, argv.data(), environ) != 0) return r;
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t pid = test_support::spawn_pc98(dir, std::move(args), stdin_file, errfile);
+  if (pid < 0) return r;
   int ws = 0;
   waitpid(pid, &ws, 0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
@@ -180,19 +165,9 @@ TEST(Session, WhatAKilledRunLeftIsRemovedByTheNextOne) {
   ScopedEnv log("XDG_STATE_HOME", rt.path() + "/state");
   const std::string priv = rt.path() + "/pc98";
   // A run that never comes to rest (sleep never waits for a key).
-  std::string cmd = bin_dir() + "/pc98";
-  std::vector<std::string> args = {cmd, "--headless", "--keys", "/dev/null", "--timeout", "60", "sleep", "30"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, first_dir.path().c_str());
-  pid_t host = -1;
-  ASSERT_EQ(posix_spawn(&host, cmd.c_str(), &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t host = test_support::spawn_pc98(
+      first_dir.path(), {"--headless", "--keys", "/dev/null", "--timeout", "60", "sleep", "30"});
+  ASSERT_GT(host, 0);
   for (int i = 0; i < 500 && (!std::filesystem::exists(priv) || names_in(priv).empty()); ++i)
     usleep(10000);
   kill(host, SIGKILL);
