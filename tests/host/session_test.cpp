@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "host/frontends.h"
@@ -192,6 +194,51 @@ TEST(Session, WhatAKilledRunLeftIsRemovedByTheNextOne) {
   EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{going});
   run.reset();
   EXPECT_TRUE(names_in(priv).empty());
+}
+
+// The first child of a process (0: none yet).
+pid_t child_of(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  f >> child;
+  return child;
+}
+
+// A process that is gone or only waits to be reaped.
+bool dead(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return true;
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.compare(paren, 3, ") Z") == 0;
+}
+
+// A host told to stop ends its run with SIGTERM and waits for it (a program
+// that saves holds the signal off until the save is in place), and no
+// longer than its bound: a run that never ends is killed, and only then
+// does the host end, by the signal it was sent.
+TEST(Session, AHostToldToStopWaitsForItsRunWithinABound) {
+  TempDataDir dir, state;
+  ScopedEnv log("XDG_STATE_HOME", state.path());
+  const pid_t host = test_support::spawn_pc98(
+      dir.path(), {"--headless", "--keys", "/dev/null", "--timeout", "60", "--", "sh", "-c", "trap '' TERM; sleep 30"});
+  ASSERT_GT(host, 0);
+  pid_t run = 0;
+  for (int i = 0; i < 1000 && (run == 0 || child_of(run) == 0); ++i) {
+    usleep(10000);
+    if (run == 0) run = child_of(host);
+  }
+  ASSERT_GT(run, 0);
+  ASSERT_GT(child_of(run), 0);  // sleep runs: the trap is set
+  const auto sent = std::chrono::steady_clock::now();
+  kill(host, SIGTERM);
+  int ws = 0;
+  ASSERT_EQ(waitpid(host, &ws, 0), host);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM) << ws;
+  EXPECT_GE(took, pc98host::kEndGrace - 0.5);
+  EXPECT_LT(took, 30);
+  EXPECT_TRUE(dead(run));
 }
 
 // Where a data directory cannot be locked itself, a lock file stands in for
