@@ -41,9 +41,9 @@ char g_state_path[512];
 constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Waits up to kEndGrace seconds for the run's first program to end (only
-// async-signal-safe calls).
-void wait_for_run() {
+// Waits up to `seconds` for the run's first program to end and reaps it
+// (only async-signal-safe calls).
+void wait_for_run(double seconds) {
   struct timespec start {}, now {};
   clock_gettime(CLOCK_MONOTONIC, &start);
   const struct timespec nap = {0, 5'000'000};
@@ -52,7 +52,7 @@ void wait_for_run() {
     if (r == g_group || (r < 0 && errno != EINTR)) return;
     nanosleep(&nap, nullptr);
     clock_gettime(CLOCK_MONOTONIC, &now);
-  } while (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) * 1e-9 < kEndGrace);
+  } while (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) * 1e-9 < seconds);
 }
 
 void on_signal(int sig) {
@@ -64,14 +64,26 @@ void on_signal(int sig) {
     for (int q : kQuitSignals) quit = quit || q == sig;
     if (quit) {
       kill(-g_group, SIGTERM);
-      wait_for_run();
+      wait_for_run(kEndGrace);
     }
     kill(-g_group, SIGKILL);
+    wait_for_run(1);
   }
   if (g_state_path[0]) unlink(g_state_path);
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+}  // namespace
+
+void hold_quit_signals(bool hold) {
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int sig : kQuitSignals) sigaddset(&quit, sig);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &quit, nullptr);
+}
+
+namespace {
 
 void guard(const Session& s) {
   g_group = s.pid();
@@ -82,6 +94,7 @@ void guard(const Session& s) {
   for (int sig : kQuitSignals) sigaddset(&sa.sa_mask, sig);  // one ending at a time
   for (int sig : kQuitSignals) sigaction(sig, &sa, nullptr);
   for (int sig : kCrashSignals) sigaction(sig, &sa, nullptr);
+  hold_quit_signals(false);
 }
 
 bool write_outputs(Session& s, const OutputOptions& out) {

@@ -302,6 +302,7 @@ class KillAtTheWrite : public ::testing::Test {
     std::string err;
     auto run = Session::start("loader", {}, dir_.path(), quiet(), &err);
     ASSERT_TRUE(run) << err;
+    ASSERT_EQ(run->wait_idle(), pc98host::Wait::Idle);  // loader's own save is done
     for (auto& e : std::filesystem::directory_iterator(dir_.path()))
       EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
