@@ -7,6 +7,7 @@
 #include "pc98/dos.h"
 #include "pc98/glib.h"
 #include "pc98/keyboard.h"
+#include "records/file_msg.h"
 #include "records/loaders.h"
 #include "records/measurement_file.h"
 #include "records/pick_list.h"
@@ -178,16 +179,17 @@ void hyoji0(int32_t index) {
   const records::PatientRecord& pat = records::KAN_BUF[index];
   loaded_record_no = pat.record_no();
   // A record that cannot be read leaves DUZ empty (no dates, no values):
-  // nothing of another patient is ever shown under this one's name, and
-  // the message stays in view.
-  const bool read = records::yomikomi(loaded_record_no);
+  // nothing of another patient is ever shown under this one's name. The
+  // read's message stays in view (also for a record cut short or no file).
+  records::clear_file_error();
+  records::yomikomi(loaded_record_no);
   print(kCodeColumn, kCodeRow, pat.code, 4);
   print(kNameColumn, kCodeRow, pat.name, 16);
   std::memcpy(head_chart_no, pat.chart_no, 8);
   std::memcpy(head_name, pat.name, 16);
   std::memset(code_text, 0, sizeof code_text);
   std::memcpy(code_text, pat.code, strnlen(pat.code, records::kCodeLen));
-  if (read) cmt_cls();
+  if (records::last_file_error() == nullptr) cmt_cls();
   current->hyoji();
 }
 

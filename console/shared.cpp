@@ -60,16 +60,15 @@ void henkan(char* text) {
   // A character without a half-width form leaves its second byte, which
   // may be a lead byte itself (字 gives 9Ah). Without a trail byte after it
   // in the code, the screen and the printer would pair it with whatever
-  // comes next: the code is cut before it.
+  // comes next: that byte alone becomes a blank, and the rest of what was
+  // typed stays (four blanks would be an empty code).
   for (int i = 0; i < 4; ++i) {
     const uint8_t b = uint8_t(text[i]);
     if (!henkan_lead(b)) continue;
-    if (i + 1 < 4 && pc98::sjis_trail(uint8_t(text[i + 1]))) {
+    if (i + 1 < 4 && pc98::sjis_trail(uint8_t(text[i + 1])))
       ++i;
-      continue;
-    }
-    std::memset(text + i, ' ', size_t(4 - i));
-    break;
+    else
+      text[i] = ' ';
   }
   text[4] = 0;
 }

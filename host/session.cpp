@@ -22,6 +22,7 @@
 
 #include "pc98/charset.h"
 #include "pc98/dos.h"
+#include "pc98/file_access.h"
 #include "pc98/leftovers.h"
 #include "host/first_program.h"
 #include "host/machine_setup.h"
@@ -72,7 +73,21 @@ void make_private_dirs(const std::filesystem::path& dir) {
   struct stat sb {};
   if (dir.empty() || lstat(dir.c_str(), &sb) == 0) return;
   make_private_dirs(dir.parent_path());
-  if (mkdir(dir.c_str(), 0700) == 0) chmod(dir.c_str(), 0700);
+  pc98::mkdir_exact_mode(dir.string(), 0700);
+}
+
+// flock(LOCK_EX) of fd without waiting for another run. A lock that is
+// held only for an instant (by a start that fails after taking it, or by a
+// cleanup that takes a lock file to see that nobody holds it) is tried
+// again for up to a second. 0, or the errno (EWOULDBLOCK: held all along).
+int lock_soon(int fd) {
+  const auto until = deadline_after(1.0);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    const int e = errno;
+    if (e != EINTR && (e != EWOULDBLOCK || Clock::now() >= until)) return e;
+    if (e == EWOULDBLOCK) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 std::string hex_byte(uint8_t b) {
@@ -110,15 +125,19 @@ bool private_dir(std::string* dir, std::string* error) {
     *dir = std::string(rt) + "/pc98";
   else
     *dir = "/tmp/pc98-" + std::to_string(getuid());
-  if (mkdir(dir->c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = "cannot create the private folder " + *dir + ": " + std::strerror(errno);
+  if (const int r = pc98::mkdir_exact_mode(*dir, 0700); r != 0 && r != -EEXIST) {
+    *error = "cannot create the private folder " + *dir + ": " + std::strerror(-r);
     return false;
   }
-  // Someone else's folder, or one others may write into, would let them see
-  // or replace the machine of the run.
-  if (lstat(dir->c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_uid != getuid() ||
-      (sb.st_mode & 077) != 0) {
+  // Someone else's folder, or a link, would let others see or replace the
+  // machine of the run. A folder of the user's own with another mode (a
+  // umask gave it, or a chmod) is put right: it would stop every run.
+  if (lstat(dir->c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode) || sb.st_uid != getuid()) {
     *error = "the folder " + *dir + " is not a private folder of this user (mode 0700)";
+    return false;
+  }
+  if ((sb.st_mode & 07777) != 0700 && chmod(dir->c_str(), 0700) != 0) {
+    *error = "cannot make the private folder " + *dir + " mode 0700: " + std::strerror(errno);
     return false;
   }
   return true;
@@ -140,6 +159,20 @@ std::unique_ptr<Session> Session::start(const std::string& program,
     return nullptr;
   }
   s->data_dir_ = dd.string();
+  // The programs find their files by name with letter case ignored, from
+  // the folder's listing: in a folder that cannot be listed every stored
+  // file would be taken for absent and made anew over the old one. No
+  // program runs there. The folder stays open: it is the run's lock.
+  const int dir_fd = ::open(s->data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int unread = dir_fd < 0 ? errno : 0;
+  s->dir_lock_fd_ = dir_fd;
+  std::vector<std::string> names;
+  if (!unread) unread = -pc98::file_access().list(s->data_dir_, &names);
+  if (unread) {
+    *error = "the data directory " + s->data_dir_ + " cannot be read: " + std::strerror(unread);
+    *why = StartFailure::NoDataDir;
+    return nullptr;
+  }
 
   const std::string bin_dir = options.bin_dir.empty() ? self_dir() : options.bin_dir;
   const std::string exe = pc98::dos::find_program(program.c_str(), bin_dir.c_str());
@@ -155,25 +188,19 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   const std::string locked = "another run of the suite is going on in " + s->data_dir_ +
                              " (one operator at a time)";
   // One run per data directory. The folder itself is locked, so that every
-  // path to it and every shell of the user (whatever private folder its
+  // path to it and every run of every user (whatever private folder its
   // environment names) meets the same lock, and nothing is made inside it.
-  const int dir_fd = ::open(s->data_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  const bool dir_locked = dir_fd >= 0 && flock(dir_fd, LOCK_EX | LOCK_NB) == 0;
-  if (dir_fd >= 0 && !dir_locked && errno == EWOULDBLOCK) {
-    ::close(dir_fd);
+  const int dir_lock = lock_soon(dir_fd);
+  if (dir_lock == EWOULDBLOCK) {
     *error = locked;
     *why = StartFailure::Locked;
     return nullptr;
   }
-  s->dir_lock_fd_ = dir_fd;
-  if (!dir_locked) {
-    // Where the file system cannot lock a folder, a lock file in the private
-    // folder named after the folder's identity does it.
-    struct stat sb {};
-    stat(s->data_dir_.c_str(), &sb);
-    const std::string lockname =
-        pc98::lock_file_name((unsigned long long)sb.st_dev, (unsigned long long)sb.st_ino);
-    const LockFile::Result r = s->lock_file_.take(priv + "/" + lockname, error);
+  if (dir_lock != 0) {
+    // Where the file system cannot lock a folder, a lock file inside it
+    // does, where every run on the folder meets it too. No program can
+    // open its dot name, and no cleanup takes it.
+    const LockFile::Result r = s->lock_file_.take(s->data_dir_ + "/" + kDataDirLockName, error);
     if (r == LockFile::Busy) {
       *error = locked;
       *why = StartFailure::Locked;
@@ -207,7 +234,9 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   std::string log = options.log_path.empty() ? default_log_path() : options.log_path;
   auto open_log = [](const std::string& path) {
     make_private_dirs(std::filesystem::path(path).parent_path());
-    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = pc98::open_exact_mode(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) errno = -fd;
+    return fd;
   };
   int log_fd = open_log(log);
   if (log_fd < 0 && options.log_path.empty()) {
@@ -331,13 +360,12 @@ Session::~Session() {
 LockFile::Result LockFile::take(const std::string& path, std::string* error) {
   release();
   for (;;) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = pc98::open_exact_mode(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) {
-      *error = "cannot create the lock " + path + ": " + std::strerror(errno);
+      *error = "cannot create the lock " + path + ": " + std::strerror(-fd);
       return Failed;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int e = errno;
+    if (const int e = lock_soon(fd); e != 0) {
       ::close(fd);
       if (e == EWOULDBLOCK) return Busy;
       *error = "cannot lock " + path + ": " + std::strerror(e);
@@ -627,7 +655,8 @@ std::string report_json(const pc98::MachineState& s, bool ended, std::optional<i
 bool write_file(const std::string& path, std::string_view data, std::string* error) {
   // Dumps and reports show what the screen shows, patients' names too: a new
   // one is private to the user, as the screenshots and the printer file are.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = pc98::open_exact_mode(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) errno = -fd;
   FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!f && fd >= 0) ::close(fd);
   bool ok = f && std::fwrite(data.data(), 1, data.size(), f) == data.size();

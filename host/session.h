@@ -19,9 +19,10 @@
 // outside the data directory), the lock of the data directory, and the
 // process group of the programs. Destroying it ends a run still going and
 // removes the state file. Starting one first removes what killed runs left:
-// state files of hosts that are gone, lock files that no run holds, and in
-// the data directory (once it is locked) the temporary files of saves whose
-// program is gone. The run is tied to the thread that started it: when that
+// state files of hosts that are gone, lock files of earlier builds that no
+// run holds, and in the data directory (once it is locked) the temporary
+// files of saves of the suite's files whose program is gone. A data
+// directory that cannot be opened and listed is refused (NoDataDir). The run is tied to the thread that started it: when that
 // thread (or the whole process) dies, the first program is killed.
 #pragma once
 
@@ -53,6 +54,9 @@ struct Options {
 };
 
 inline constexpr const char* kDefaultPrinterName = "printer.out";
+// The lock file in the data directory where its folder cannot be locked
+// itself (LockFile): a dot name, which no program can open.
+inline constexpr const char* kDataDirLockName = ".pc98.lock";
 
 // How long a run that is told to end (SIGTERM to its programs) has before
 // it is killed: a program holds the signal off while it saves, so a save
@@ -63,15 +67,17 @@ inline constexpr double kEndGrace = 5;
 // $XDG_STATE_HOME/vesko/pc98.log (XDG_STATE_HOME defaults to ~/.local/state).
 std::string default_log_path();
 
-// The private folder of this user's runs (mode 0700): machine state files
-// and the data directories' locks. $XDG_RUNTIME_DIR/pc98, else /tmp/pc98-UID.
+// The private folder of this user's runs (mode 0700, put right when the
+// user's own folder has another mode): the machine state files.
+// $XDG_RUNTIME_DIR/pc98, else /tmp/pc98-UID.
 bool private_dir(std::string* dir, std::string* error);
 
 // An exclusive lock that is a file of its own, for a data directory whose
 // folder cannot be locked itself (flock on a folder fails on some network
 // file systems): the file (mode 0600) is made when the lock is taken and
 // removed when it is given up. A run killed meanwhile leaves the file; the
-// next run on the folder takes it over.
+// next run on the folder takes it over. A lock busy for no more than an
+// instant is waited for (up to a second) before it counts as Busy.
 class LockFile {
  public:
   enum Result { Taken, Busy, Failed };
@@ -173,7 +179,7 @@ class Session {
   std::string state_path_;
   std::string data_dir_;
   int dir_lock_fd_ = -1;  // the data directory itself, locked
-  LockFile lock_file_;    // or, where it cannot be, a lock file in the private folder
+  LockFile lock_file_;    // or, where it cannot be, kDataDirLockName inside it
   pid_t pid_ = -1;
   std::optional<int> status_;
   std::optional<Killed> killed_;

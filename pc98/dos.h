@@ -151,8 +151,9 @@ bool lend_file(MachineState& state, const char* name, const void* data, size_t s
 // the current (data) directory, where DOS looked first.
 // The path of the program, or "" when there is none. bin_dir: the program
 // folder to search first, an absolute path (nullptr: the current machine's
-// paths.bin_dir).
-std::string find_program(const char* name, const char* bin_dir = nullptr);
+// paths.bin_dir). *error: kOk, kFileNotFound, or kAccessDenied when a folder
+// of the search could not be listed (the search stops there).
+std::string find_program(const char* name, const char* bin_dir = nullptr, int* error = nullptr);
 // The started program gets the name as given as its argv[0] and args as
 // argv[1..] (a C program's execl("vesko000", "vesko000", NULL) is
 // exec("vesko000", {})), and the environment and standard streams of the

@@ -220,7 +220,11 @@ int open_file(const char* cname, const Mode& m, File** out) {
   FileAccess& fa = file_access();
   const LentFile* lent = m.write ? nullptr : lent_file(name);
   std::string found;
-  const bool exists = !lent && find_in_dir(".", name, &found);
+  const Lookup look = lent ? Lookup::Absent : find_in_dir(".", name, &found);
+  // Any stored file may be under the name: nothing is opened, let alone
+  // created over it.
+  if (look == Lookup::Unlisted) return fail(kAccessDenied);
+  const bool exists = look == Lookup::Found;
   // A directory, a pipe or a device under the name is no data file (and
   // opening a pipe would hang the program); nor is a symbolic link: a name
   // of the data directory never leads out of it.
@@ -263,8 +267,11 @@ int open_file(const char* cname, const Mode& m, File** out) {
       const Paths& p = current()->state().paths;
       share.assign(p.share_dir, strnlen(p.share_dir, sizeof p.share_dir));
     }
-    if (!share.empty() && find_in_dir(share, name, &found) &&
-        fa.regular_file(share + "/" + found, FileAccess::Kind::kInstalled) == 0)
+    const Lookup in_share = share.empty() ? Lookup::Absent : find_in_dir(share, name, &found);
+    if (in_share == Lookup::Unlisted)
+      fd = -EACCES;
+    else if (in_share == Lookup::Found &&
+             fa.regular_file(share + "/" + found, FileAccess::Kind::kInstalled) == 0)
       fd = fa.open(share + "/" + found, O_RDONLY, 0);
   }
   if (fd < 0) return fail(error_from_errno(fd, Op::kOpen));

@@ -25,15 +25,19 @@ using detail::set_last_error;
 
 namespace {
 
-std::string program_in(const std::string& dir, const std::string& name) {
+// The program in dir, or "". *unlisted: dir cannot be listed, so the
+// program may be there under another spelling.
+std::string program_in(const std::string& dir, const std::string& name, bool* unlisted) {
+  *unlisted = false;
   if (dir.empty() || dir[0] != '/') return "";  // a relative folder would be the data directory's
   FileAccess& fa = file_access();
   const std::string exact = dir + "/" + name;
   if (fa.regular_file(exact, FileAccess::Kind::kProgram) == 0) return exact;
   std::string found;
-  if (find_in_dir(dir, name, &found) &&
-      fa.regular_file(dir + "/" + found, FileAccess::Kind::kProgram) == 0)
+  const Lookup look = find_in_dir(dir, name, &found);
+  if (look == Lookup::Found && fa.regular_file(dir + "/" + found, FileAccess::Kind::kProgram) == 0)
     return dir + "/" + found;
+  *unlisted = look == Lookup::Unlisted;
   return "";
 }
 
@@ -43,8 +47,9 @@ int prepare(const char* program, const std::vector<std::string>& args, std::stri
   if (!program || !*program) return kFileNotFound;
   if (!is_plain_name(program)) return kPathNotFound;
   if (detail::fault_hit("exec", program)) return kBadFormat;
-  *path = find_program(program);
-  if (path->empty()) return kFileNotFound;
+  int e = kOk;
+  *path = find_program(program, nullptr, &e);
+  if (path->empty()) return e;
   argv->clear();
   argv->push_back(program);
   argv->insert(argv->end(), args.begin(), args.end());
@@ -60,7 +65,10 @@ std::vector<char*> c_argv(std::vector<std::string>& argv) {
 
 }  // namespace
 
-std::string find_program(const char* name, const char* bin_dir) {
+std::string find_program(const char* name, const char* bin_dir, int* error) {
+  int dummy = kOk;
+  if (!error) error = &dummy;
+  *error = kFileNotFound;
   if (!name || !is_plain_name(name)) return "";
   std::string first;
   if (bin_dir) {
@@ -69,14 +77,26 @@ std::string find_program(const char* name, const char* bin_dir) {
     const Paths& p = m->state().paths;
     first.assign(p.bin_dir, strnlen(p.bin_dir, sizeof p.bin_dir));
   }
-  if (std::string found = program_in(first, name); !found.empty()) return found;
+  std::vector<std::string> dirs = {first};
   const char* path = std::getenv("PATH");
   for (const char* p = path ? path : ""; *p;) {
     const char* end = std::strchr(p, ':');
-    const std::string dir = end ? std::string(p, end) : std::string(p);
-    if (std::string found = program_in(dir, name); !found.empty()) return found;
+    dirs.emplace_back(end ? std::string(p, end) : std::string(p));
     if (!end) break;
     p = end + 1;
+  }
+  // The search stops at a folder that cannot be listed: the program may be
+  // there, and one of that name further on would be another.
+  for (const std::string& dir : dirs) {
+    bool unlisted = false;
+    if (std::string found = program_in(dir, name, &unlisted); !found.empty()) {
+      *error = kOk;
+      return found;
+    }
+    if (unlisted) {
+      *error = kAccessDenied;
+      return "";
+    }
   }
   return "";
 }

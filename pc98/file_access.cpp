@@ -21,14 +21,49 @@ FileAccess* g_access = &g_posix;
 
 int neg_errno() { return errno ? -errno : -EIO; }
 
-}  // namespace
-
-int PosixFileAccess::open(const std::string& path, int flags, unsigned mode) {
+int open_once(const std::string& path, int flags, unsigned mode) {
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, mode_t(mode));
   } while (fd < 0 && errno == EINTR);
   return fd >= 0 ? fd : neg_errno();
+}
+
+}  // namespace
+
+int open_exact_mode(const std::string& path, int flags, unsigned mode) {
+  if (!(flags & O_CREAT)) return open_once(path, flags, 0);
+  // Only an open that creates the file may set its mode: it is made with
+  // O_EXCL, and a file that is there already is opened as it is.
+  for (int tries = 0; tries < 4; ++tries) {
+    const int fd = open_once(path, flags | O_EXCL, mode);
+    if (fd >= 0) {
+      ::fchmod(fd, mode_t(mode));  // a file system without modes keeps its own
+      return fd;
+    }
+    if (fd != -EEXIST || (flags & O_EXCL)) return fd;
+    const int old = open_once(path, flags & ~O_CREAT, 0);
+    if (old != -ENOENT) return old;
+    // Gone again meanwhile, or a link to a file that does not exist yet.
+  }
+  // A link to a file not there yet (a --printer of the operator's): made
+  // through the link, and new, if empty and the user's.
+  const int fd = open_once(path, flags, mode);
+  struct stat sb {};
+  if (fd >= 0 && ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode) && sb.st_size == 0 &&
+      sb.st_uid == ::geteuid())
+    ::fchmod(fd, mode_t(mode));
+  return fd;
+}
+
+int mkdir_exact_mode(const std::string& path, unsigned mode) {
+  if (::mkdir(path.c_str(), mode_t(mode)) != 0) return neg_errno();
+  ::chmod(path.c_str(), mode_t(mode));
+  return 0;
+}
+
+int PosixFileAccess::open(const std::string& path, int flags, unsigned mode) {
+  return open_exact_mode(path, flags, mode);
 }
 
 long PosixFileAccess::read(int fd, void* buf, size_t n) {
@@ -121,12 +156,15 @@ std::string fold_name(const std::string& name) {
   return out;
 }
 
-bool find_in_dir(const std::string& dir, const std::string& name, std::string* found) {
+Lookup find_in_dir(const std::string& dir, const std::string& name, std::string* found) {
   std::vector<std::string> names;
-  if (file_access().list(dir, &names) != 0) return false;
+  // A folder that is not there holds nothing; one that is there but
+  // cannot be read may hold anything.
+  if (const int r = file_access().list(dir, &names); r != 0)
+    return r == -ENOENT || r == -ENOTDIR ? Lookup::Absent : Lookup::Unlisted;
   if (std::find(names.begin(), names.end(), name) != names.end()) {
     *found = name;
-    return true;
+    return Lookup::Found;
   }
   const std::string want = fold_name(name);
   bool any = false;
@@ -136,7 +174,7 @@ bool find_in_dir(const std::string& dir, const std::string& name, std::string* f
       any = true;
     }
   }
-  return any;
+  return any ? Lookup::Found : Lookup::Absent;
 }
 
 }  // namespace pc98

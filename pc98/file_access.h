@@ -66,7 +66,18 @@ bool is_plain_name(const std::string& name);
 std::string fold_name(const std::string& name);
 // Looks name up in dir with letter case ignored: the entry spelt exactly so
 // first, else the first (in byte order) of the entries that differ from it
-// only in letter case. Sets *found to the entry's own spelling.
-bool find_in_dir(const std::string& dir, const std::string& name, std::string* found);
+// only in letter case. Sets *found to the entry's own spelling. A folder
+// that is there but cannot be listed is no answer: any name may be in it
+// (Unlisted); one that is not there holds nothing.
+enum class Lookup { Found, Absent, Unlisted };
+Lookup find_in_dir(const std::string& dir, const std::string& name, std::string* found);
+
+// open(2) with O_CLOEXEC, retried on EINTR; a file that this call creates
+// gets exactly mode, whatever the umask (the suite's files hold patients'
+// data: they are its user's alone). The descriptor, or -errno.
+int open_exact_mode(const std::string& path, int flags, unsigned mode);
+// mkdir(2) likewise: 0, or -errno (-EEXIST when the name is taken; what is
+// there keeps its mode).
+int mkdir_exact_mode(const std::string& path, unsigned mode);
 
 }  // namespace pc98

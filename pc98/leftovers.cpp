@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +21,14 @@ namespace {
 constexpr std::string_view kStatePrefix = "state-";
 constexpr std::string_view kLockPrefix = "lock-";
 constexpr std::string_view kTempSuffix = ".tmp";
+
+// The data files that the programs of the suite rewrite whole, in the form
+// in which DOS compared names: the only rewrite temporaries that a start
+// removes. A temporary of any other name is none of the suite's.
+constexpr std::string_view kRewrittenFiles[] = {
+    "VESKO001.DAT", "VESKO010.DAT", "VESKOKAN.DAT", "VESKO020.DAT", "VESKO030.DAT", "VESKO040.DAT",
+    "VESKO050.DAT", "VESKO060.DAT", "VESKO061.DAT", "VESKO080.DAT", "VESKO081.DAT",
+};
 
 bool decimal(std::string_view d, long* value) {
   if (d.empty() || d.size() > 10) return false;
@@ -44,14 +51,22 @@ long owner_of(std::string_view s) {
   return pid;
 }
 
-// The writer of a rewrite temporary ".TARGET.PID-N.tmp", or 0.
+bool rewritten_by_suite(const std::string& target) {
+  const std::string folded = fold_name(target);
+  for (std::string_view name : kRewrittenFiles)
+    if (folded == name) return true;
+  return false;
+}
+
+// The writer of a rewrite temporary ".TARGET.PID-N.tmp" of one of the
+// suite's files, or 0.
 long rewrite_owner(std::string_view name) {
   if (name.size() <= 1 + kTempSuffix.size() || name[0] != '.' ||
       name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
     return 0;
   const std::string_view core = name.substr(1, name.size() - 1 - kTempSuffix.size());
   const size_t dot = core.rfind('.');
-  if (dot == std::string_view::npos || !is_plain_name(std::string(core.substr(0, dot)))) return 0;
+  if (dot == std::string_view::npos || !rewritten_by_suite(std::string(core.substr(0, dot)))) return 0;
   return owner_of(core.substr(dot + 1));
 }
 
@@ -68,7 +83,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// "HEX-HEX" in lower case, as lock_file_name writes it.
+// "HEX-HEX" in lower case, as earlier builds named their lock files.
 bool hex_pair(std::string_view s) {
   const size_t dash = s.find('-');
   if (dash == std::string_view::npos) return false;
@@ -127,12 +142,6 @@ void remove_dead_states(const std::string& dir) {
     // since makes a file of another name.
     unlink_if_unheld(dir + "/" + name, [pid] { return process_gone(pid); });
   }
-}
-
-std::string lock_file_name(unsigned long long dev, unsigned long long ino) {
-  char name[48];
-  std::snprintf(name, sizeof name, "lock-%llx-%llx", dev, ino);
-  return name;
 }
 
 void remove_unheld_locks(const std::string& dir) {

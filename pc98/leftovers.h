@@ -16,7 +16,9 @@ bool process_gone(long pid);
 // The temporary file beside target that a whole-file rewrite of process pid
 // writes: ".TARGET.PID-N.tmp".
 std::string rewrite_temp_name(const std::string& target, long pid, unsigned serial);
-// Removes from the folder dir the rewrite temporaries whose process is gone.
+// Removes from the folder dir the rewrite temporaries of the suite's own
+// data files (VESKO060.DAT and the rest, letter case ignored) whose process
+// is gone; a temporary of any other name is left alone.
 // For a caller that holds the folder's lock: no run but its own can be
 // rewriting there, and a program left over from a killed run still lives.
 void remove_dead_rewrites(const std::string& dir);
@@ -29,11 +31,9 @@ std::string state_file_name(long pid, unsigned serial);
 // tells a host of another pid namespace.
 void remove_dead_states(const std::string& dir);
 
-// The lock file in the private folder that stands for a data directory
-// whose folder cannot be locked itself: "lock-DEV-INO", both in hex.
-std::string lock_file_name(unsigned long long dev, unsigned long long ino);
 // Removes from the private folder dir the lock files that no run holds:
-// earlier builds made one for every data directory and never removed it.
+// earlier builds made one ("lock-DEV-INO", both in hex) for every data
+// directory whose folder they could not lock, and never removed it.
 void remove_unheld_locks(const std::string& dir);
 
 }  // namespace pc98

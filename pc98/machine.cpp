@@ -11,6 +11,7 @@
 #include <new>
 
 #include "pc98/bios.h"
+#include "pc98/file_access.h"
 #include "pc98/gfx.h"
 #include "pc98/keyboard.h"
 
@@ -85,8 +86,9 @@ bool Machine::map(std::string* error) {
 std::unique_ptr<Machine> Machine::create(const std::string& path, std::string* error) {
   std::unique_ptr<Machine> m(new Machine());
   m->path_ = path;
-  m->fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  m->fd_ = open_exact_mode(path, O_RDWR | O_CREAT | O_EXCL, 0600);
   if (m->fd_ < 0) {
+    errno = -m->fd_;
     *error = errno_text("cannot create the machine state", path);
     return nullptr;
   }

@@ -39,6 +39,7 @@
 
 #include "pc98/cg.h"
 #include "pc98/charset.h"
+#include "pc98/file_access.h"
 #include "pc98/gfx.h"
 #include "pc98/state.h"
 
@@ -49,7 +50,8 @@ namespace {
 // Writes an 8-bit RGB (channels 3) or grey (channels 1) image.
 bool write_png(const std::string& path, int width, int height, int channels,
                const std::vector<uint8_t>& pixels, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = open_exact_mode(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) errno = -fd;
   FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);
@@ -268,7 +270,8 @@ void parse(Source& in, Viewer& v) {
 }
 
 bool write_text(const std::string& path, const std::string& text, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = open_exact_mode(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) errno = -fd;
   bool ok = fd >= 0;
   size_t done = 0;
   while (ok && done < text.size()) {
@@ -433,8 +436,8 @@ bool print_view(const std::string& printer_file, const std::string& outdir, std:
     out = "cannot read the printer file " + printer_file + ": " + std::strerror(errno) + "\n";
     return false;
   }
-  if (::mkdir(outdir.c_str(), 0700) != 0 && errno != EEXIST) {
-    out = "cannot make the folder " + outdir + ": " + std::strerror(errno) + "\n";
+  if (const int r = mkdir_exact_mode(outdir, 0700); r != 0 && r != -EEXIST) {
+    out = "cannot make the folder " + outdir + ": " + std::strerror(-r) + "\n";
     ::close(fd);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc98/file_access.h"
 #include "pc98/keyboard.h"
 #include "pc98/machine.h"
 
@@ -31,13 +32,12 @@ bool ensure_open() {
   std::memcpy(path, s.printer.path, sizeof s.printer.path);
   if (!path[0]) return false;
   if (!s.printer.in_data_dir) {
-    g.fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    g.fd = open_exact_mode(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
     return g.fd >= 0;
   }
   // The data directory's file is one of its data files: a link or anything
   // else than a regular file is refused (without waiting for a pipe's reader).
-  const int fd =
-      ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  const int fd = open_exact_mode(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
   struct stat sb {};
   if (fd < 0 || fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
     if (fd >= 0) ::close(fd);

@@ -1,6 +1,7 @@
 #include "records/file_msg.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "console/mjinl.h"
 #include "pc98/dos.h"
@@ -22,19 +23,23 @@ void file_error(const char* text) {
 const char* last_file_error() { return g_last; }
 void clear_file_error() { g_last = nullptr; }
 
-bool read_decimal_file(const char* name, int max_chars, int32_t* value, bool* not_found) {
-  if (not_found) *not_found = false;
+DecimalFile read_decimal_file(const char* name, int max_chars) {
+  DecimalFile got;
   dos::File* fp = dos::fopen(name, "r");
   if (fp == nullptr) {
-    if (not_found) *not_found = dos::last_error() == dos::kFileNotFound;
-    return false;
+    got.not_found = dos::last_error() == dos::kFileNotFound;
+    return got;
   }
+  got.opened = true;
   char text[16] = {};
   if (max_chars > int(sizeof text) - 1) max_chars = int(sizeof text) - 1;
   if (dos::fgets(text, max_chars + 1, fp) == nullptr) text[0] = 0;
   dos::fclose(fp);
-  *value = mjinl::leading_number(text);
-  return true;
+  got.value = mjinl::leading_number(text);
+  const char* digits = text + std::strspn(text, " ");
+  if (*digits == '+' || *digits == '-') ++digits;
+  got.number = *digits >= '0' && *digits <= '9';
+  return got;
 }
 
 bool write_decimal_file(const char* name, int32_t n) {

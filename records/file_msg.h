@@ -13,12 +13,17 @@ void file_error(const char* text);
 const char* last_file_error();  // nullptr when none since the last clear
 void clear_file_error();
 
+// What a file holding one decimal number gave.
+struct DecimalFile {
+  bool opened = false;
+  bool not_found = false;  // not opened because it does not exist at all
+  bool number = false;     // its text begins with a number: blanks, a sign, digits
+  int32_t value = 0;       // that number (mjinl::leading_number); 0 when none
+};
+
 // Opens `name` as text ("r") and reads at most `max_chars` characters as a
-// decimal number (mjinl::leading_number: blanks skipped, a sign, digits; 0
-// when there are none).
-// False when the file cannot be opened; `not_found` tells then whether it
-// does not exist at all (rather than refusing the open).
-bool read_decimal_file(const char* name, int max_chars, int32_t* value, bool* not_found = nullptr);
+// decimal number.
+DecimalFile read_decimal_file(const char* name, int max_chars);
 
 // Writes n as decimal digits without a line end ("w"): false when the file
 // cannot be opened or the write or the close fails.

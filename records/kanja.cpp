@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/mjinl.h"
 #include "pc98/charset.h"
@@ -14,6 +16,7 @@
 #include "records/comsort.h"
 #include "records/date_check.h"
 #include "records/file_msg.h"
+#include "records/measurement_file.h"
 #include "records/patient_files.h"
 #include "records/pick_list.h"
 #include "records/search.h"
@@ -90,6 +93,11 @@ bool is_code_field(int f) { return f == kCode || f == kOccupation || f == kDisea
 // run.
 bool stored_not_loaded = false;
 
+// The bytes of VESKO060.dat that the table cannot hold (records past 100, a
+// partial last record): every rewrite puts them back after the table's
+// records, unchanged.
+std::vector<char> patient_tail;
+
 // Set by ix_read when the patient file is to be read: the count file was
 // read, or there is none yet. Without the basic master, or with a count
 // file that exists but cannot be opened, no patient is read.
@@ -158,11 +166,10 @@ int32_t ix_read() {
   int choice = 0;
   if (!read_front_end_choice(&choice)) {
     // No patients are read: when some are stored, they must not be lost.
-    int32_t n = 0;
-    bool not_found = false;
-    if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found) || file_has_data("VESKO060.dat")) {
+    const records::DecimalFile count = records::read_decimal_file("VESKO061.dat", 6);
+    if (count.opened || file_has_data("VESKO060.dat")) {
       stored_not_loaded = true;
-    } else if (not_found) {
+    } else if (count.not_found) {
       // Patients registered now still need the measurement file, which no
       // later start makes once the count file exists.
       create_measurement_file();
@@ -170,16 +177,15 @@ int32_t ix_read() {
     return 0;
   }
   apply_front_end_choice(field_tbl, choice);
-  int32_t n = 0;
-  bool not_found = false;
-  if (records::read_decimal_file("VESKO061.dat", 6, &n, &not_found)) {
+  const records::DecimalFile count = records::read_decimal_file("VESKO061.dat", 6);
+  if (count.opened) {
     patients_to_read = true;
-    return n;
+    return count.value;
   }
   records::file_error(sj("患者インデックスを新規作成します"));
   // A count file that is missing beside a patient file (the first save
   // ended between the two) leaves the patient file to tell what is stored.
-  if (not_found)
+  if (count.not_found)
     patients_to_read = true;
   else
     stored_not_loaded = true;
@@ -199,10 +205,13 @@ void ix_write(int32_t n) {
 void read_file() {
   if (!patients_to_read) return;
   const int32_t count = patient_count;
-  const records::PatientFileLoad load = records::read_all_patients(DAT_BUF, records::MAX_PATIENTS);
+  records::PatientFileLoad load = records::read_all_patients(DAT_BUF, records::MAX_PATIENTS);
   patient_count = load.records;
+  patient_tail = std::move(load.tail);
   if (!load.whole) {
     stored_not_loaded = true;
+  } else if (!patient_tail.empty()) {
+    // The file's message stands; the count is written right by the next save.
   } else if (load.missing) {
     if (count != 0) records::file_error(sj("患者マスターファイルのopen異常"));
   } else if (load.records != count) {
@@ -229,6 +238,11 @@ bool write_file() {
       whole = false;
       records::file_error(sj("患者マスターファイルが異常です"));
     }
+  }
+  if (whole && !patient_tail.empty() &&
+      dos::fwrite(patient_tail.data(), 1, patient_tail.size(), fp) != patient_tail.size()) {
+    whole = false;
+    records::file_error(sj("患者マスターファイルが異常です"));
   }
   if (dos::fclose(fp) != 0 && whole) {
     whole = false;
@@ -381,19 +395,20 @@ bool blank_or_empty(const char* text) { return text[0] == ' ' || text[0] == 0; }
 // The next measurement-record number: what VESKO081.dat holds, but never a
 // number below the end of VESKO080.dat or one that a stored patient holds,
 // so that a lost or damaged VESKO081.dat cannot hand out another patient's
-// record. A number more than a patient table's slots beyond both the end of
-// the file and every stored number is damage, not a count that ran ahead:
-// -1, so that no fresh record lands gigabytes into the file.
+// record. A number more than a patient table's slots beyond the first free
+// record (after the end of the file and every stored number) is damage, not
+// a count that ran ahead: the first free record is used, so that no fresh
+// record lands gigabytes into the file. Stored numbers that no record could
+// have (negative, or beyond the offsets the programs form) name nothing.
 int32_t take_next_record_no() {
-  int32_t n = 0;
-  if (!records::read_decimal_file("VESKO081.dat", 6, &n) || n < 0) n = 0;
-  const int32_t end = measurement_records_in_file();
-  int32_t top = end;
-  for (int32_t i = 0; i < patient_count; ++i) top = std::max(top, DAT_BUF[i].record_no());
-  if (int64_t(n) - top > records::PATIENT_SLOTS) return -1;
-  n = std::max(n, end);
-  for (int32_t i = 0; i < patient_count; ++i)
-    if (DAT_BUF[i].record_no() < INT32_MAX) n = std::max(n, DAT_BUF[i].record_no() + 1);
+  int32_t n = records::read_decimal_file("VESKO081.dat", 6).value;
+  if (n < 0) n = 0;
+  int32_t first_free = measurement_records_in_file();
+  for (int32_t i = 0; i < patient_count; ++i) {
+    const int32_t held = DAT_BUF[i].record_no();
+    if (held >= 0 && held <= records::kMaxRecordNo) first_free = std::max(first_free, held + 1);
+  }
+  if (n < first_free || int64_t(n) - first_free > records::PATIENT_SLOTS) n = first_free;
   return n;
 }
 
@@ -448,7 +463,9 @@ void touroku() {
       return;
     }
     next_record_no = take_next_record_no();
-    if (next_record_no < 0 || next_record_no > records::kMaxRecordNo ||
+    // Only a file of records up to the last offset the programs can form
+    // leaves no number to use.
+    if (next_record_no > records::kMaxRecordNo ||
         !records::write_decimal_file("VESKO081.dat", next_record_no + 1)) {
       records::file_error(sj("ＤＵＺインデックスが異常です"));
       return;
@@ -475,16 +492,8 @@ void duz_kaki(int32_t record_no) {
   std::fill(&DUZ.right[0][0], &DUZ.right[0][0] + records::DATE_SLOTS * records::JOINT_ROWS,
             records::MISSING_VALUE);
   // Records between the old end of the file and this one (a measurement file
-  // made anew while the numbers went on) are not filled: no patient has them.
-  dos::File* fpr = dos::fopen("VESKO080.dat", "rb+");
-  if (fpr == nullptr) {
-    records::file_error(sj("ＤＵＺファイルがopen異常です"));
-    return;
-  }
-  bool ok = dos::fseek(fpr, records::measurement_offset(record_no), SEEK_SET) == 0 &&
-            dos::fwrite(&DUZ, sizeof DUZ, 1, fpr) == 1;
-  ok = dos::fclose(fpr) == 0 && ok;
-  if (!ok) records::file_error(sj("ＤＵＺファイルが異常です"));
+  // made anew while the numbers went on) are a gap: no patient has them.
+  records::write_measurement(DUZ, record_no, sj("ＤＵＺファイルがopen異常です"));
 }
 
 void sakujo() {

@@ -129,14 +129,23 @@ int32_t ix_read(std::span<mjinl::InputField> fields) {
   mjinl::apply_front_end_choice(fields, d);
   code_field_type = int16_t(d);
 
-  int32_t n = 0;
-  if (!read_decimal_file("VESKO061.dat", 6, &n)) {
+  const DecimalFile count = read_decimal_file("VESKO061.dat", 6);
+  if (!count.opened) {
     load_error("患者インデックスを先に登録して下さい");
     return 0;
   }
+  return table_count(count);
+}
+
+int32_t table_count(const DecimalFile& count) {
+  // A count that is no number is damage: no patient, with the message the
+  // registry shows for a count that disagrees with the patient file.
+  if (!count.number || count.value < 0) {
+    load_error("患者インデックスファイルが異常です");
+    return 0;
+  }
   // A damaged or foreign count never makes the table larger than its slots.
-  if (n < 0) return 0;
-  return n > PATIENT_SLOTS ? PATIENT_SLOTS : n;
+  return count.value > PATIENT_SLOTS ? PATIENT_SLOTS : count.value;
 }
 
 bool yomi(int32_t i) {

@@ -10,6 +10,7 @@
 
 #include "console/input_loop.h"
 #include "masters/master_records.h"
+#include "records/file_msg.h"
 #include "records/patient.h"
 
 namespace records {
@@ -53,6 +54,10 @@ bool setu_yomi(int32_t i);
 // VESKO061.dat: 0 when either file cannot be opened, and never more than the
 // slots of KAN_BUF nor less than 0.
 int32_t ix_read(std::span<mjinl::InputField> fields = {});
+// The patient count that an opened VESKO061.dat gives the table: at most
+// its slots; a text that is no number, or a negative one, shows the index
+// message and gives 0.
+int32_t table_count(const DecimalFile& count);
 
 // Records 0 to patient_count - 1 of VESKO060.dat into KAN_BUF. When the
 // load stops early, patient_count becomes the number of records read, so

@@ -139,8 +139,10 @@ void hyoji0(int32_t pos) {
   shown_record_no = pat.record_no();
   // A record that cannot be read leaves DUZ fresh (yomikomi): the grid then
   // shows no values rather than those of the patient read before.
+  clear_file_error();
   record_read = yomikomi(shown_record_no);
-  read_error = record_read ? nullptr : last_file_error();
+  const char* load_message = last_file_error();
+  read_error = record_read ? nullptr : load_message;
   have_patient = true;
   first_col = 0;
   top_row = 0;
@@ -154,8 +156,9 @@ void hyoji0(int32_t pos) {
   for (DateSlot& slot : DUZ.dates)
     for (int i = 0; i < kDateLen; ++i)
       if (slot.text[i] == 0) slot.text[i] = ' ';
-  // The read's message stays in view when the record could not be read.
-  if (record_read) cmt_cls();
+  // The read's message stays in view (a record cut short, no file, a record
+  // that could not be read).
+  if (load_message == nullptr) cmt_cls();
   hyoji();
 }
 

@@ -1,5 +1,7 @@
 #include "records/measurement_file.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -17,19 +19,57 @@ MeasurementRecord DUZ;
 namespace {
 
 constexpr const char* kFileName = "VESKO080.dat";
+
 // The offset is formed in 32 bits by the readers of this file: a record
 // number whose offset does not fit there (or a negative one) has no record.
+bool valid_record_no(int32_t record_no) { return record_no >= 0 && record_no <= kMaxRecordNo; }
+
 bool seek_record(dos::File* fp, int32_t record_no) {
-  if (record_no < 0 || record_no > kMaxRecordNo) return false;
-  return dos::fseek(fp, measurement_offset(record_no), SEEK_SET) == 0;
+  return valid_record_no(record_no) && dos::fseek(fp, measurement_offset(record_no), SEEK_SET) == 0;
 }
 
-// A record whose patient code is all zero bytes was never written for a
-// patient: a gap that a record written beyond the end of the file left.
-bool owned(const MeasurementRecord& r) {
-  for (char c : r.patient_code)
-    if (c != 0) return true;
-  return false;
+const char* broken() { return pc98::sj("ＤＵＺファイルが異常です"); }
+
+bool zero_bytes(const void* data, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  return std::all_of(b, b + n, [](uint8_t c) { return c == 0; });
+}
+
+// A record of which only the first `stored` bytes are on file, made whole
+// as it is shown: the bytes of the code and the dates not stored are zero,
+// and a value not stored whole is no value. Stored bytes that are all zero
+// are part of a gap, which stays zero throughout.
+void complete_cut(MeasurementRecord& r, size_t stored) {
+  auto* b = reinterpret_cast<uint8_t*>(&r);
+  if (zero_bytes(b, stored)) {
+    std::memset(b + stored, 0, sizeof r - stored);
+    return;
+  }
+  for (size_t i = stored; i < offsetof(MeasurementRecord, left); ++i) b[i] = 0;
+  auto missing = [stored](int16_t (&side)[DATE_SLOTS][JOINT_ROWS], size_t offset) {
+    for (int k = 0; k < DATE_SLOTS; ++k)
+      for (int j = 0; j < JOINT_ROWS; ++j)
+        if (offset + size_t(k * JOINT_ROWS + j + 1) * sizeof(int16_t) > stored) side[k][j] = MISSING_VALUE;
+  };
+  missing(r.left, offsetof(MeasurementRecord, left));
+  missing(r.right, offsetof(MeasurementRecord, right));
+}
+
+// Before a write at record_no: where the open file ends inside a record and
+// record_no lies beyond that record, the record is completed first (a write
+// over it makes it whole itself). False when the file could not be measured,
+// read or written.
+bool complete_last_record(dos::File* fp, int32_t record_no) {
+  if (dos::fseek(fp, 0, SEEK_END) != 0) return false;
+  const long size = dos::ftell(fp);
+  if (size < 0) return false;
+  const long last = size / kMeasurementBytes;
+  const size_t stored = size_t(size % kMeasurementBytes);
+  if (stored == 0 || record_no <= last) return true;
+  static MeasurementRecord cut;
+  if (!seek_record(fp, int32_t(last)) || dos::fread(&cut, 1, stored, fp) != stored) return false;
+  complete_cut(cut, stored);
+  return seek_record(fp, int32_t(last)) && dos::fwrite(&cut, sizeof cut, 1, fp) == 1;
 }
 
 }  // namespace
@@ -67,44 +107,54 @@ void fresh_measurement(MeasurementRecord& r, const char* code) {
 }
 
 bool yomikomi(int32_t record_no) {
+  fresh_measurement(DUZ, "");
   dos::File* fp = dos::fopen(kFileName, "rb");
   if (fp == nullptr) {
+    // No file at all holds nothing that a save could write over.
+    const bool missing = dos::last_error() == dos::kFileNotFound;
     file_error(pc98::sj("ＤＵＺファイルのopen異常"));
-    fresh_measurement(DUZ, "");
-    return false;
+    return missing;
   }
-  // Read beside DUZ: a record read only in part is never taken.
+  // Read beside DUZ: a record that failed to read is never taken.
   static MeasurementRecord got;
   size_t n = 0;
   const bool sought = seek_record(fp, record_no);
   if (sought) n = dos::fread(&got, 1, sizeof got, fp);
-  // A record that begins at or past the end of the file was never written
-  // (its registration could not write it).
-  const bool past_end = sought && n == 0 && !dos::ferror(fp);
+  const bool failed = !sought || dos::ferror(fp);
   dos::fclose(fp);
-  if (n == sizeof got && owned(got)) {
-    DUZ = got;
-    return true;
-  }
-  fresh_measurement(DUZ, "");
-  // A record that no patient owns yet reads as fresh: writing it loses
-  // nothing stored.
-  if (n == sizeof got || past_end) return true;
-  file_error(pc98::sj("ＤＵＺファイルが異常です"));
-  return false;
-}
-
-bool kakikomi(int32_t record_no) {
-  dos::File* fp = dos::fopen(kFileName, "rb+");
-  if (fp == nullptr) {
-    file_error(pc98::sj("ＤＵＺファイルのopen異常"));
+  if (failed) {
+    file_error(broken());
     return false;
   }
-  bool ok = seek_record(fp, record_no) && dos::fwrite(&DUZ, sizeof DUZ, 1, fp) == 1;
+  // A record the end of the file cuts (none at all past the end) is shown
+  // as far as it is stored.
+  if (n < sizeof got) complete_cut(got, n);
+  if (!zero_bytes(&got, sizeof got)) DUZ = got;
+  if (n != 0 && n < sizeof got) file_error(broken());
+  return true;
+}
+
+bool write_measurement(const MeasurementRecord& r, int32_t record_no, const char* open_error) {
+  if (!valid_record_no(record_no)) {
+    file_error(broken());
+    return false;
+  }
+  dos::File* fp = dos::fopen(kFileName, "rb+");
+  // A file that is not there is made for the record (mode 0600, whole or
+  // not at all); one that is there but cannot be opened is left alone.
+  if (fp == nullptr && dos::last_error() == dos::kFileNotFound) fp = dos::fopen(kFileName, "wb");
+  if (fp == nullptr) {
+    file_error(open_error);
+    return false;
+  }
+  bool ok = complete_last_record(fp, record_no) && seek_record(fp, record_no) &&
+            dos::fwrite(&r, sizeof r, 1, fp) == 1;
   // A write that only the close finds failed is a failed write too.
   if (dos::fclose(fp) != 0) ok = false;
-  if (!ok) file_error(pc98::sj("ＤＵＺファイルが異常です"));
+  if (!ok) file_error(broken());
   return ok;
 }
+
+bool kakikomi(int32_t record_no) { return write_measurement(DUZ, record_no, pc98::sj("ＤＵＺファイルのopen異常")); }
 
 }  // namespace records

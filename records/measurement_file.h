@@ -1,6 +1,7 @@
 // The measurement file VESKO080.dat as the viewing programs use it: the
 // loaded patient's record DUZ, the 4-character value text of every value
-// and its way back, and the reading and writing of one record.
+// and its way back, and the reading and writing of one record (the write
+// serves the registry's fresh record too).
 #pragma once
 
 #include <cstdint>
@@ -33,18 +34,34 @@ int16_t text_value(const char* cell);
 // every value MISSING_VALUE.
 void fresh_measurement(MeasurementRecord& r, const char* code);
 
-// Reads record record_no into DUZ. A record that is not on file yet (it
-// begins at or past the end of the file, or its patient code is all zero
-// bytes) belongs to no one: DUZ becomes a fresh record with no code, and the
-// read counts as done. When the record cannot be read whole (no file, a seek
-// or read that fails, a record cut off by the end of the file), the message
-// is shown and DUZ becomes the same fresh record, so that what a failed read
-// left is never taken for this record. True unless the read failed: then
-// writing DUZ back could replace what the file holds.
+// Reads record record_no into DUZ. A record that is zero bytes throughout
+// (a gap that a record written beyond the end left) or that begins at or
+// past the end of the file belongs to no one: DUZ becomes a fresh record with
+// no code, and no message is shown. Any other record is taken as it is
+// stored. A last record cut short by the end of the file is taken as far as
+// it is stored, every value not stored whole MISSING_VALUE, and
+// "ＤＵＺファイルが異常です" is shown; a file that does not exist gives a
+// fresh DUZ and "ＤＵＺファイルのopen異常". When the record cannot be read
+// (an open refused, a seek or read that fails) the message is shown and DUZ
+// becomes fresh, so that what a failed read left is never taken for this
+// record. True unless the read failed: writing DUZ back then loses nothing
+// stored (a caller that must know whether a message was shown asks
+// last_file_error()).
 bool yomikomi(int32_t record_no);
 
-// Writes DUZ as record record_no in place (the file must exist; a record
-// past the end extends it). True when it was written.
+// The measurement entry's save: DUZ as record record_no (write_measurement,
+// "ＤＵＺファイルのopen異常" when the file cannot be opened). True when it
+// was written.
 bool kakikomi(int32_t record_no);
+
+// Writes r as record record_no of VESKO080.dat in place; a record past the
+// end extends the file. Where the file ends in a record cut short and r lies
+// beyond it, that record is first completed as yomikomi shows it, so that
+// no value reads 0 where nothing was stored; the records between are a gap.
+// A file that does not exist is created for the record: there is nothing
+// stored to lose. When the file cannot be opened otherwise, open_error is
+// shown; a failed seek, read or write shows "ＤＵＺファイルが異常です". True
+// when the record was written.
+bool write_measurement(const MeasurementRecord& r, int32_t record_no, const char* open_error);
 
 }  // namespace records

@@ -63,9 +63,19 @@ PatientFileLoad read_all_patients(PatientRecord* table, int32_t limit) {
   const int32_t count = stored < limit ? int32_t(stored) : limit;
   load.records = read_records(fp, table, count);
   if (load.records == count) {
-    // A partial last record, or records beyond the table, were not read.
-    load.whole = stored <= limit && size % kRecordBytes == 0;
-    if (!load.whole) file_error(file_broken());
+    // What the table cannot hold: records past it, a partial last record.
+    const long rest = size - long(count) * kRecordBytes;
+    if (rest > 0) {
+      file_error(file_broken());
+      if (rest <= kMaxPatientTail) {
+        load.tail.resize(size_t(rest));
+        load.whole = dos::fseek(fp, long(count) * kRecordBytes, SEEK_SET) == 0 &&
+                     dos::fread(load.tail.data(), 1, load.tail.size(), fp) == load.tail.size();
+      }
+      if (!load.whole) load.tail.clear();
+    } else {
+      load.whole = true;
+    }
   }
   dos::fclose(fp);
   return load;

@@ -54,7 +54,7 @@ void hyoji0(int32_t pos) {
   records::clear_file_error();
   // A record that cannot be read leaves DUZ fresh, without dates: nothing
   // of the patient loaded before is ever printed under this one's name.
-  bool read = records::yomikomi(pat.record_no());
+  records::yomikomi(pat.record_no());
   print(kCodeColumn, kCodeRow, pat.code, 4);
   print(kNameColumn, kCodeRow, pat.name, 16);
   std::memcpy(heading_chart_no, cut_text(pat.chart_no, 8).s, sizeof heading_chart_no);
@@ -64,9 +64,9 @@ void hyoji0(int32_t pos) {
       records::value_text(c < records::DATE_SLOTS ? DUZ.left[c][j] : DUZ.right[c - records::DATE_SLOTS][j],
                           print_cells[c][j]);
   hyoji();
-  // The read's message stays in view when the record could not be read.
-  if (!read)
-    if (const char* msg = records::last_file_error()) print(1, kMessageRow, msg, 40);
+  // The read's message stays in view (a record cut short, no file, a record
+  // that could not be read).
+  if (const char* msg = records::last_file_error()) print(1, kMessageRow, msg, 40);
 }
 
 void hyoji() {

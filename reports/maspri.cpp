@@ -66,12 +66,8 @@ void setu_read_file() {
 }
 
 int32_t ix_read() {
-  int32_t n = 0;
-  if (records::read_decimal_file("VESKO061.dat", 6, &n)) {
-    // A damaged count never fills more than the table's slots.
-    if (n < 0) return 0;
-    return n > records::PATIENT_SLOTS ? records::PATIENT_SLOTS : n;
-  }
+  const records::DecimalFile count = records::read_decimal_file("VESKO061.dat", 6);
+  if (count.opened) return records::table_count(count);
   records::file_error(pc98::sj("患者インデックスを新規作成します"));
   if (!records::create_measurement_file()) records::file_error(pc98::sj("患者インデックスファイルが異常です"));
   return 0;

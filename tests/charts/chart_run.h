@@ -29,6 +29,7 @@ struct Clinic {
   std::vector<JointMotionRecord> master = empty_master();
   MeasurementRecord rec{};
   int patients = 1;  // the count in VESKO061.dat
+  const char* count_text = nullptr;  // VESKO061.dat as it stands, in place of the count
   bool basic_master = true;  // VESKO010.dat written
   std::string facility = "中央病院", person = "山田";  // UTF-8
 
@@ -72,7 +73,7 @@ struct Clinic {
       std::filesystem::remove(dir.file("VESKO010.dat"));
     dir.write("VESKOkan.dat", "0");
     dir.write("VESKO020.dat", bytes_of(master));
-    dir.write("VESKO061.dat", std::to_string(patients));
+    dir.write("VESKO061.dat", count_text ? count_text : std::to_string(patients));
     dir.write("VESKO081.dat", "1");
     dir.write("VESKO060.dat", bytes_of(patient("0001", "C-123", "佐藤花子", 0)));
     dir.write("VESKO080.dat", bytes_of(rec));

@@ -45,6 +45,21 @@ TEST_F(Frame, WithoutPatientsATypedCodeLoadsNothing) {
   EXPECT_FALSE(has(12, "25/01/10"));
 }
 
+// A count file that is no number: the registry's index message, and no
+// patient is found.
+TEST_F(Frame, ACountThatIsNoNumberShowsTheIndexMessage) {
+  for (const char* program : {"VESKO100", "VESKO110"}) {
+    SCOPED_TRACE(program);
+    run_.reset();
+    Clinic clinic;
+    clinic.count_text = "abc";
+    start(program, clinic);
+    EXPECT_EQ(message(), "患者インデックスファイルが異常です");
+    keys("0001" + RET);
+    EXPECT_FALSE(has(4, "佐藤花子"));
+  }
+}
+
 // While VESKO101 runs (here it waits: PRN is refused), row 19 holds the
 // caption in black: "[", the facility name from column 2, the personal name
 // from column 50, "]" at column 78. VESKO101's own " 印刷中 " covers

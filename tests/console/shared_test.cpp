@@ -32,12 +32,16 @@ const HenkanCase kHenkan[] = {
     {"Byte80hKept", "\x80" "A", "\x80" "A  "},
     {"LongerThanFourCut", "ABCDEFGH", "ABCD"},
     {"LoneLeadAtEndDropped", "AB\x82", "AB  "},
-    // A kanji whose second byte is itself a lead byte (字 8E 9Ah): the code
-    // never ends in that byte alone, it is cut before it.
-    {"LeadFromKanjiInLastPlaceCut", "ABC\x8e\x9a", "ABC "},
-    {"LeadFromKanjiBeforeBlanksCut", "A\x8e\x9a", "A   "},
-    {"LeadFromKanjiCutsTheRest", "A\x8e\x9a" ".B", "A   "},
+    // A kanji whose second byte is itself a lead byte (字 8E 9Ah): that byte
+    // with no trail byte after it inside the four becomes a blank, and what
+    // was typed around it stays.
+    {"LeadFromKanjiInLastPlaceBlank", "ABC\x8e\x9a", "ABC "},
+    {"LeadFromKanjiBeforeBlanksBlank", "A\x8e\x9a", "A   "},
+    {"LeadFromKanjiKeepsTheRest", "A\x8e\x9a" ".B", "A .B"},
     {"LeadFromKanjiAlone", "\x8e\x9a", "    "},
+    {"LeadFromKanjiBeforeADigit", "\x8e\x9a" "1", " 1  "},
+    {"LeadFromKanjiBeforeDigits", "\x8e\x9a" "12", " 12 "},
+    {"LeadFromKanjiBeforeFullWidthDigits", "\x8e\x9a\x82\x50\x82\x51\x82\x52", " 123"},
     // Followed by a byte that can be its trail, it is a whole character.
     {"LeadFromKanjiWithTrailKept", "\x8e\x9a" "AB", "\x9a" "AB "},
     {"TwoLeadsFromKanjiAreOneCharacter", "\x8e\x9a\x8e\x9a", "\x9a\x9a  "},

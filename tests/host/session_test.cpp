@@ -2,6 +2,8 @@
 // and through the `pc98` command, and the command's refusals.
 #include "host/session.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,14 +186,17 @@ TEST(Session, WhatAKilledRunLeftIsRemovedByTheNextOne) {
   waitpid(gone, nullptr, 0);
   const std::string cut = ".VESKO060.DAT." + std::to_string(gone) + "-0.tmp";
   const std::string going = ".VESKO080.DAT." + std::to_string(getpid()) + "-0.tmp";
+  // A file of that form whose name the suite never writes is not its own.
+  const std::string notes = ".notes." + std::to_string(gone) + "-1.tmp";
   ASSERT_TRUE(dir.write(cut, "half"));
   ASSERT_TRUE(dir.write(going, "half"));
+  ASSERT_TRUE(dir.write(notes, "mine"));
 
   std::string err;
   auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
   ASSERT_TRUE(run) << err;
   EXPECT_EQ(names_in(priv), std::vector<std::string>{std::filesystem::path(run->state_path()).filename()});
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{going});
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{going, notes}));
   run.reset();
   EXPECT_TRUE(names_in(priv).empty());
 }
@@ -259,6 +264,83 @@ TEST(Session, ALockFileGoesWithItsLock) {
   EXPECT_EQ(a.take(path, &err), pc98host::LockFile::Busy);
   b.release();
   EXPECT_TRUE(names_in(dir.path()).empty());
+}
+
+// A lock that another process holds only for an instant (the start of
+// another run cleaning up, say) does not refuse a start: it is tried again
+// for a while.
+TEST(Session, ALockBusyForAnInstantDoesNotRefuseAStart) {
+  TempDataDir dir, rt;
+  ScopedEnv env("XDG_RUNTIME_DIR", rt.path());
+  const std::string lock_path = rt.file("lock");
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "the data directory" : "a lock file");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+      const int fd = folder ? ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)
+                            : ::open(lock_path.c_str(), O_RDWR | O_CREAT, 0600);
+      const char c = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      if (::write(ready[1], &c, 1) != 1) _exit(1);
+      usleep(200000);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(c, 'y');
+    std::string err;
+    if (folder) {
+      pc98host::StartFailure why{};
+      auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err, &why);
+      EXPECT_TRUE(run) << err;
+    } else {
+      pc98host::LockFile lock;
+      EXPECT_EQ(lock.take(lock_path, &err), pc98host::LockFile::Taken) << err;
+    }
+    waitpid(holder, nullptr, 0);
+  }
+}
+
+// The private folder of the user's own with a mode that a umask gave it is
+// put right; one of another user, or a link, is refused.
+TEST(Session, ThePrivateFolderIsPutRightOrRefused) {
+  TempDataDir dir, rt, elsewhere;
+  ScopedEnv env("XDG_RUNTIME_DIR", rt.path());
+  const std::string priv = rt.path() + "/pc98";
+  for (mode_t mode : {0755, 0500, 0300}) {
+    ASSERT_EQ(mkdir(priv.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(priv.c_str(), mode), 0);
+    std::string err;
+    auto run = Session::start("pc98demo", {}, dir.path(), quiet(), &err);
+    EXPECT_TRUE(run) << std::oct << mode << ": " << err;
+    struct stat sb {};
+    ASSERT_EQ(lstat(priv.c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 07777, 0700u) << std::oct << mode;
+    run.reset();
+    ASSERT_EQ(rmdir(priv.c_str()), 0);
+  }
+  auto refused = [&](const char* what) {
+    std::string err;
+    EXPECT_FALSE(Session::start("pc98demo", {}, dir.path(), quiet(), &err)) << what;
+    EXPECT_NE(err.find("is not a private folder"), std::string::npos) << what << ": " << err;
+  };
+  ASSERT_EQ(chmod(elsewhere.path().c_str(), 0755), 0);
+  ASSERT_EQ(symlink(elsewhere.path().c_str(), priv.c_str()), 0);
+  refused("a link");
+  EXPECT_EQ(std::filesystem::status(elsewhere.path()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0755));
+  ASSERT_EQ(unlink(priv.c_str()), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(priv.c_str(), 0755), 0);
+    ASSERT_EQ(chown(priv.c_str(), 65534, 65534), 0);
+    refused("a folder of another user");
+    struct stat sb {};
+    ASSERT_EQ(lstat(priv.c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 07777, 0755u);
+  }
 }
 
 // The log's folders are private whatever the umask, and a link in the log's

@@ -51,12 +51,17 @@ TEST_F(CodeTable, FullWidthCodesAreStoredHalfWidth) {
 }
 
 // A kanji has no half-width form; 字 (8E 9Ah) leaves its second byte, a lead
-// byte, which a code never ends in: the code is cut before it.
+// byte, which a code never ends in: that byte alone becomes a blank and what
+// was typed beside it stays, so the entry is never dropped as an empty one.
 TEST_F(CodeTable, CodeNeverEndsInHalfACharacter) {
   open_editor(false, "VESKO030");
-  ASSERT_TRUE(keys("ABC" + sj("字") + F(1)));
+  ASSERT_TRUE(keys("ABC" + sj("字") + DOWN));
   EXPECT_EQ(code_at(0), "ABC     ");
-  EXPECT_EQ(get("VESKO030.dat").substr(0, 6), std::string("ABC \0\0", 6));
+  ASSERT_TRUE(keys(sj("字") + "1" + F(1)));
+  EXPECT_EQ(code_at(1), " 1      ");
+  const std::string file = get("VESKO030.dat");
+  EXPECT_EQ(file.substr(0, 6), std::string("ABC \0\0", 6));
+  EXPECT_EQ(file.substr(34, 6), std::string(" 1  \0\0", 6));
 }
 
 TEST_F(CodeTable, StoredCodesCannotBeTypedTwice) {

@@ -41,6 +41,12 @@ struct FailingAccess : pc98::PosixFileAccess {
     return write_errno ? -write_errno : PosixFileAccess::write(fd, buf, n);
   }
   int sync(int fd) override { return sync_errno ? -sync_errno : PosixFileAccess::sync(fd); }
+  // The folder whose listing fails, with the error.
+  std::string unlisted;
+  int list_errno = EACCES;
+  int list(const std::string& dir, std::vector<std::string>* names) override {
+    return !unlisted.empty() && dir == unlisted ? -list_errno : PosixFileAccess::list(dir, names);
+  }
 };
 
 bool is_temp(const std::string& path) { return !path.empty() && path[0] == '.'; }
@@ -589,6 +595,38 @@ TEST_F(DosFileTest, ReadOnlyOpensFallBackToTheInstallationFolder) {
   dos::fclose(f);
   EXPECT_EQ(get(share_ / "VESKO060.SCR"), "form");
   EXPECT_TRUE(fs::exists(data_ / "VESKO060.SCR"));
+}
+
+// A folder that cannot be listed may hold any file under any letter case:
+// every open there is refused (error 5), never taken for a file that is
+// absent, so that nothing is created or renamed over what is stored.
+TEST_F(DosFileTest, AFolderThatCannotBeListedRefusesEveryOpen) {
+  FailingAccess fa;
+  pc98::set_file_access(&fa);
+  put(data_ / "VESKO080.DAT", "stored");
+  put(share_ / "VESKO060.SCR", "form");
+  for (int err : {EACCES, EIO}) {
+    fa.unlisted = ".";
+    fa.list_errno = err;
+    for (const char* name : {"vesko080.dat", "VESKO080.DAT", "vesko060.dat", "vesko060.scr"}) {
+      for (const char* mode : {"rb", "r", "r+b", "wb", "w", "ab", "a+"}) {
+        EXPECT_EQ(dos::fopen(name, mode), nullptr) << name << " " << mode;
+        EXPECT_EQ(dos::last_error(), dos::kAccessDenied) << name << " " << mode;
+      }
+      uint16_t h = 0;
+      for (int access : {0, 1, 2}) EXPECT_EQ(dos::open_handle(name, access, &h), dos::kAccessDenied) << name;
+      EXPECT_EQ(dos::create_handle(name, &h), dos::kAccessDenied) << name;
+    }
+    EXPECT_EQ(entries(), std::set<std::string>{"VESKO080.DAT"});
+    EXPECT_EQ(get(data_ / "VESKO080.DAT"), "stored");
+  }
+  // The installation folder likewise: a form not in the data directory.
+  fa.unlisted = share_.string();
+  EXPECT_EQ(dos::fopen("vesko060.scr", "rb"), nullptr);
+  EXPECT_EQ(dos::last_error(), dos::kAccessDenied);
+  EXPECT_EQ(load("vesko080.dat"), "stored");  // the data directory is listed
+  fa.unlisted.clear();
+  EXPECT_EQ(load("vesko060.scr"), "form");
 }
 
 // A file the host lends the run is read in place of the data directory's

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos_fixture.h"
+#include "pc98/file_access.h"
 
 namespace dos = pc98::dos;
 
@@ -85,6 +86,40 @@ TEST_F(DosProcessTest, ProgramsAreFoundInTheProgramFolderThenOnPath) {
   EXPECT_EQ(err, dos::kFileNotFound);
   EXPECT_EQ(dos::spawn("/bin/sh", {}, &err), -1);
   EXPECT_EQ(err, dos::kPathNotFound);
+}
+
+// A program folder that cannot be listed may hold the program under any
+// letter case: the search stops there with error 5 rather than take it for
+// absent (and start another program of that name from PATH). A program
+// spelt exactly so is found without the listing.
+TEST_F(DosProcessTest, AProgramFolderThatCannotBeListedStopsTheSearch) {
+  struct Unlisted : pc98::PosixFileAccess {
+    std::string dir;
+    int list(const std::string& d, std::vector<std::string>* names) override {
+      return d == dir ? -EACCES : PosixFileAccess::list(d, names);
+    }
+  } fa;
+  fa.dir = bin_.string();
+  const fs::path other = root_ / "other";
+  fs::create_directories(other);
+  make_program(other / "Tool", "#!/bin/sh\n", fs::perms::owner_all);
+  setenv("PATH", other.c_str(), 1);
+  pc98::set_file_access(&fa);
+  int err = 0;
+  EXPECT_EQ(dos::find_program("Vesko999"), (bin_ / "Vesko999").string());
+  EXPECT_EQ(dos::find_program("vesko999", nullptr, &err), "");
+  EXPECT_EQ(err, dos::kAccessDenied);
+  EXPECT_EQ(dos::spawn("vesko999", {"out.txt"}, &err), -1);
+  EXPECT_EQ(err, dos::kAccessDenied);
+  EXPECT_EQ(dos::spawn("tool", {}, &err), -1);
+  EXPECT_EQ(err, dos::kAccessDenied);
+  // A folder that does not exist holds nothing: the search goes on.
+  fa.dir.clear();
+  EXPECT_EQ(dos::find_program("tool", "/nonexistent", &err), (other / "Tool").string());
+  EXPECT_EQ(err, dos::kOk);
+  EXPECT_EQ(dos::find_program("nothing", nullptr, &err), "");
+  EXPECT_EQ(err, dos::kFileNotFound);
+  pc98::set_file_access(nullptr);
 }
 
 TEST_F(DosProcessTest, SpawnWaitsAndGivesTheExitStatus) {

@@ -43,13 +43,22 @@ class Leftovers : public ScratchTest {
   std::string file(const std::string& name) const { return dir_ + "/" + name; }
 };
 
+// Only the temporaries of the files the suite writes, letter case ignored
+// as the programs' names are, and only those of processes that are gone.
 TEST_F(Leftovers, RewriteTemporariesOfGoneProcessesOnly) {
   const long dead = dead_pid(), live = long(getpid());
   const std::string gone = pc98::rewrite_temp_name("VESKO060.DAT", dead, 3);
-  const std::string gone_dotted = pc98::rewrite_temp_name("a.b.c", dead, 0);
   EXPECT_EQ(gone, ".VESKO060.DAT." + std::to_string(dead) + "-3.tmp");
+  std::set<std::string> removed = {gone};
+  for (const char* name : {"VESKO001.dat", "vesko010.dat", "VESKOKAN.DAT", "VESKO020.DAT", "VESKO030.DAT",
+                           "VESKO040.DAT", "VESKO050.DAT", "VESKO061.DAT", "VESKO080.DAT", "VESKO081.DAT"})
+    removed.insert(pc98::rewrite_temp_name(name, dead, 1));
   const std::set<std::string> kept = {
       pc98::rewrite_temp_name("VESKO080.DAT", live, 0),  // a rewrite going on
+      pc98::rewrite_temp_name("notes", dead, 1),         // no file of the suite's
+      pc98::rewrite_temp_name("a.b.c", dead, 0),
+      pc98::rewrite_temp_name("VESKO070.DAT", dead, 0),
+      pc98::rewrite_temp_name("VESKO060.DAT.bak", dead, 0),
       "VESKO060.DAT",
       "." + std::to_string(dead) + "-3.tmp",              // no target
       ".VESKO060.DAT." + std::to_string(dead) + ".tmp",   // no serial
@@ -60,8 +69,7 @@ TEST_F(Leftovers, RewriteTemporariesOfGoneProcessesOnly) {
       ".VESKO060.DAT.0-3.tmp",
   };
   for (const auto& n : kept) touch(file(n));
-  touch(file(gone));
-  touch(file(gone_dotted));
+  for (const auto& n : removed) touch(file(n));
   pc98::remove_dead_rewrites(dir_);
   EXPECT_EQ(names_in(dir_), kept);
 }
@@ -89,8 +97,7 @@ TEST_F(Leftovers, StateFilesOfHostsThatAreGoneForSure) {
 }
 
 TEST_F(Leftovers, LockFilesThatNoRunHolds) {
-  EXPECT_EQ(pc98::lock_file_name(0xfe00, 0xa72002), "lock-fe00-a72002");
-  const std::string unheld = pc98::lock_file_name(1, 2), held = pc98::lock_file_name(3, 4);
+  const std::string unheld = "lock-fe00-a72002", held = "lock-3-4";
   touch(file(unheld));
   touch(file(held));
   const int fd = ::open(file(held).c_str(), O_RDONLY | O_CLOEXEC);

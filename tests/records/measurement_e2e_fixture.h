@@ -102,6 +102,43 @@ class EntryTest : public test_support::SuiteRun {
     run_.reset();
   }
 
+  // The test data of five patients A001 to A005 with one record each
+  // (record numbers 0 to 4), as the registry and the entry leave them: each
+  // record dated 94/04/01 in slot 0, the value 100 in left row 1 of that
+  // date, 10 + its number in every right value of slot 9, no value
+  // elsewhere; every other slot 8 blanks and a NUL.
+  void store_five() {
+    write_joint_master([](int row) { return row >= 125 ? 5 : row / 30 + 1; });
+    std::string patients, records;
+    for (int k = 0; k < 5; ++k) {
+      const std::string code = "A00" + std::to_string(k + 1);
+      PatientRecord p{};
+      std::memcpy(p.code, code.data(), 4);
+      const std::string name = "NAME" + std::to_string(k + 1) + std::string(11, ' ');
+      std::memcpy(p.name, name.data(), 16);
+      p.set_record_no(k);
+      patients.append(reinterpret_cast<const char*>(&p), sizeof p);
+      MeasurementRecord m{};
+      std::memcpy(m.patient_code, code.data(), 4);
+      for (auto& d : m.dates) std::memcpy(d.text, "        ", 9);
+      std::memcpy(m.dates[0].text, "94/04/01", 9);
+      for (int d = 0; d < 10; ++d)
+        for (int j = 0; j < 130; ++j) m.left[d][j] = m.right[d][j] = 999;
+      m.left[0][1] = 100;
+      for (int j = 0; j < 130; ++j) m.right[9][j] = int16_t(10 + k);
+      records.append(reinterpret_cast<const char*>(&m), sizeof m);
+    }
+    write("VESKO060.dat", patients);
+    write("VESKO061.dat", "5");
+    write("VESKO081.dat", "5");
+    write("VESKO080.dat", records);
+  }
+  // The keys of a script, each taken before the next.
+  void play(const std::string& script) {
+    std::string err;
+    ASSERT_TRUE(run_->play(script, 30, &err)) << err;
+  }
+
   // The measurement entry from the menu, then the patient of `code`.
   void open_entry() {
     menu(8);

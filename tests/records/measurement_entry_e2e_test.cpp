@@ -432,9 +432,10 @@ TEST_F(EntryTest, AnUnreadableRecordShowsNoOtherPatientsValuesAndIsNotWritten) {
 // registration could not write it, or a gap of zero bytes that a later
 // registration left) belongs to nobody: it is shown fresh and f-1 writes it.
 // A record the load could not read is never written over: f-1 repeats the
-// load's own message. The next start reads what the save left.
+// load's own message. The next start reads what the save left. (A missing
+// file: measurement_damage_e2e_test.cpp.)
 TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
-  enum Damage { kNone, kPastTheEnd, kZeroBytes, kNoFile };
+  enum Damage { kNone, kPastTheEnd, kZeroBytes };
   const struct {
     const char* name;
     Damage damage;
@@ -447,7 +448,6 @@ TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
       {"zero bytes", kZeroBytes, "B002", "", "", true},
       {"open refused", kNone, "B002", "open:VESKO080.dat:1", "ＤＵＺファイルのopen異常", false},
       {"read fails", kNone, "B002", "read:VESKO080.dat:1", "ＤＵＺファイルが異常です", false},
-      {"no file", kNoFile, "B002", "", "ＤＵＺファイルのopen異常", false},
   };
   write_joint_master(group_by_thirty);
   register_standard();
@@ -459,10 +459,7 @@ TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
     std::string stored = registered;
     if (c.damage == kPastTheEnd) stored.resize(n * kRec);
     if (c.damage == kZeroBytes) stored.replace(n * kRec, kRec, kRec, '\0');
-    if (c.damage == kNoFile)
-      std::filesystem::remove(dir_.file(file_name("VESKO080.dat")));
-    else
-      write("VESKO080.dat", stored);
+    write("VESKO080.dat", stored);
 
     pc98host::Options options = quiet();
     if (*c.rule) options.faults = {c.rule};
@@ -479,7 +476,7 @@ TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
     EXPECT_EQ(bells.since(), c.written ? 0u : 3u);
     const auto after = dir_.read(file_name("VESKO080.dat"));
     if (!c.written) {
-      EXPECT_EQ(after, c.damage == kNoFile ? std::nullopt : std::optional<std::string>(stored));
+      EXPECT_EQ(after, stored);
     } else {
       ASSERT_TRUE(after);
       ASSERT_EQ(after->size(), std::max(stored.size(), (n + 1) * kRec));
@@ -492,17 +489,13 @@ TEST_F(EntryTest, RecordsNotOnFileAreSavedAndUnreadOnesNever) {
     start();
     open_entry();
     choose(c.code);
-    EXPECT_EQ(message(), c.damage == kNoFile ? c.message : "");
+    EXPECT_EQ(message(), "");
     if (c.written) {
       EXPECT_EQ(shown(0), "45  ");
       EXPECT_EQ(shown(1), "   *");
     } else {
       type("45");
       press(Key::F1);
-    }
-    if (c.damage == kNoFile) {
-      EXPECT_EQ(dir_.read(file_name("VESKO080.dat")), std::nullopt);
-      continue;
     }
     const MeasurementRecord m = measurement(int32_t(n));
     EXPECT_EQ(std::memcmp(m.patient_code, (std::string(c.code) + std::string(2, '\0')).data(), 6), 0);

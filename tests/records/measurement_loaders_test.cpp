@@ -7,6 +7,7 @@
 
 #include "measurement_fixture.h"
 #include "records/loaders.h"
+#include "records/patient_files.h"
 
 namespace {
 
@@ -135,8 +136,14 @@ TEST_F(LoadersTest, FrontEndDigitAndPatientCount) {
       {"1", nullptr, 1, 0, "患者インデックスを先に登録して下さい"},
       {nullptr, "5", 0, 0, "基本マスターを先に登録して下さい"},  // the count is not read
       {"0", "250", 0, PATIENT_SLOTS, ""},  // never more than the table holds
-      {"0", "-4", 0, 0, ""},
       {"0", "1234567", 0, 101, ""},  // six characters are read: 123456
+      {"0", "0", 0, 0, ""},
+      {"0", " 12x", 0, 12, ""},
+      // A count that is no number: the registry's message, no patient.
+      {"0", "-4", 0, 0, "患者インデックスファイルが異常です"},
+      {"0", "-1", 0, 0, "患者インデックスファイルが異常です"},
+      {"0", "abc", 0, 0, "患者インデックスファイルが異常です"},
+      {"0", "", 0, 0, "患者インデックスファイルが異常です"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kan ? c.kan : "-") + "/" + (c.count ? c.count : "-"));
@@ -186,6 +193,66 @@ TEST_F(LoadersTest, PatientTable) {
   read_file();
   EXPECT_EQ(message(), "患者マスターファイルのopen異常");
   EXPECT_EQ(patient_count, 0);
+}
+
+// The registry's load of the patient file, whatever the count says: the
+// whole records the table holds (at most 100), and the bytes it cannot hold
+// (records past 100, a partial last record) kept to be written back after
+// them, with the file message. A file that exists but cannot be opened, a
+// read that fails, or more bytes past the table than a save keeps leave the
+// load not whole.
+TEST_F(LoadersTest, ThePatientFileAsTheRegistryLoadsIt) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 150; ++i) codes.push_back("P" + std::to_string(100 + i));
+  const std::string all = patients(codes);
+  const char* broken = "患者マスターファイルが異常です";
+  const struct {
+    const char* name;
+    int records;  // whole records in the file; -1 no file
+    size_t tail;  // bytes after them
+    const char* fault;
+    int32_t loaded;
+    bool whole;
+    size_t kept;  // bytes past the table kept
+    const char* message;
+  } cases[] = {
+      {"no file", -1, 0, "", 0, true, 0, ""},
+      {"empty", 0, 0, "", 0, true, 0, ""},
+      {"whole records", 3, 0, "", 3, true, 0, ""},
+      {"a table's worth", 100, 0, "", 100, true, 0, ""},
+      {"a partial last record", 3, 100, "", 3, true, 100, broken},
+      {"only a partial record", 0, 5, "", 0, true, 5, broken},
+      {"101 records", 101, 0, "", 100, true, 178, broken},
+      {"150 records and a partial one", 150, 50, "", 100, true, 50 * 178 + 50, broken},
+      {"more past the table than a save keeps", 100, (1 << 20) + 1, "", 100, false, 0, broken},
+      {"an open refused", 3, 0, "open:VESKO060.dat", 0, false, 0, "患者マスターファイルのopen異常"},
+      {"a read that fails", 3, 0, "read:VESKO060.dat:2", 1, false, 0, broken},
+      {"a read of the bytes past the table fails", 101, 0, "read:VESKO060.dat:101", 100, false, 0, broken},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir_ / "VESKO060.dat");
+    std::string file;
+    if (c.records >= 0) {
+      file = all.substr(0, size_t(c.records) * 178) + std::string(c.tail, 'x');
+      put("VESKO060.dat", file);
+    }
+    if (*c.fault) fault(c.fault);
+    mjinl::cmt_cls();
+    PatientRecord table[PATIENT_SLOTS] = {};
+    const PatientFileLoad load = read_all_patients(table, MAX_PATIENTS);
+    machine_->state().faults.count = 0;
+    EXPECT_EQ(load.records, c.loaded);
+    EXPECT_EQ(load.whole, c.whole);
+    EXPECT_EQ(load.missing, c.records < 0);
+    EXPECT_EQ(message(), c.message);
+    ASSERT_EQ(load.tail.size(), c.kept);
+    EXPECT_EQ(std::string(load.tail.begin(), load.tail.end()), c.kept ? file.substr(size_t(c.loaded) * 178) : "");
+    if (c.loaded) {
+      EXPECT_STREQ(table[c.loaded - 1].code, codes[size_t(c.loaded - 1)].c_str());
+    }
+    EXPECT_EQ(table[c.loaded < 100 ? c.loaded : 100].code[0], 0);
+  }
 }
 
 TEST_F(LoadersTest, KensaIsALowerBound) {

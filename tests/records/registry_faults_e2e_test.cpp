@@ -2,8 +2,11 @@
 // message as the operator sees it, and what stays of the files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <functional>
 #include <optional>
 
@@ -176,7 +179,6 @@ TEST_F(RegistryFaults, TheNextStartAfterAFault) {
   // The message row as message() reads it: from column 1, nothing when empty.
   auto row = [](const char* text) { return *text ? std::string(" ") + text : std::string(); };
   const char* index_msg = "患者インデックスファイルが異常です";
-  const char* refused = "患者データが読めないため登録・削除は出来ません";
   const Sequence cases[] = {
       {"the count write after an addition failed",
        [&](Registry& r) {
@@ -226,20 +228,13 @@ TEST_F(RegistryFaults, TheNextStartAfterAFault) {
          r.dir.write("VESKO061.dat", "101");
        },
        index_msg, "0099", kDelete, "", numbered(99)},
-      // Refused: a stored record was not read.
-      {"a partial last record",
-       [&](Registry& r) {
-         r.store({p10, p20}, 2);
-         r.dir.write("VESKO060.dat", *r.file("VESKO060.dat") + std::string(100, 'x'));
-       },
-       "患者マスターファイルが異常です", "0020", kAdd, refused, std::nullopt},
-      {"more than 100 patients", [&](Registry& r) { r.store(numbered(101), 101); },
-       "患者マスターファイルが異常です", "0099", kDelete, refused, std::nullopt},
-      // Refused: a next-record number far beyond the file and every record.
+      // A next-record number far beyond the file and every record is
+      // damage: the number after them is used, nothing lands gigabytes into
+      // the measurement file.
       {"a next number 2 GiB into the measurement file", beside_two("VESKO081.dat", "404726"), "",
-       "0020", kAdd, "ＤＵＺインデックスが異常です", std::nullopt},
-      {"a next number 102 records beyond the file", beside_two("VESKO081.dat", "104"), "", "0020",
-       kAdd, "ＤＵＺインデックスが異常です", std::nullopt},
+       "0020", kAdd, "", std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
+      {"a next number 102 records beyond the file", beside_two("VESKO081.dat", "104"), "", "0020", kAdd, "",
+       std::vector<Patient>{p10, p20, {.code = "0040", .chart_no = blanks, .record_no = 2}}},
   };
   for (const Sequence& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,7 +359,11 @@ TEST_F(RegistryFaults, RecordNumbersAreNeverHandedOutTwice) {
       {"-4", 7, 7},
       {"2", 9, 9},
       {"12", 5, 12},  // beyond the end of the file: the gap is left as it is
-      {"107", 5, 107},  // 101 beyond the highest stored record: still a number
+      {"107", 5, 107},
+      {"108", 5, 108},  // 101 beyond the record after the highest stored one: still a number
+      {"109", 5, 7},    // damage: the record after every stored one
+      {"999999", 5, 7},
+      {"150", 9, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
@@ -386,6 +385,129 @@ TEST_F(RegistryFaults, RecordNumbersAreNeverHandedOutTwice) {
     EXPECT_EQ(duz.substr(size_t(c.want) * kRec, 6), std::string("R000\0\0", 6));
     for (size_t i = c.records_in_file * kRec; i < size_t(c.want) * kRec; ++i)
       ASSERT_EQ(duz[i], '\0') << i;
+  }
+}
+
+// The next-record number never refuses a registration: the measurement file
+// made anew (here with every other file) while VESKO081.dat kept counting.
+TEST_F(RegistryFaults, ANumberThatRanAheadOfAMeasurementFileMadeAnew) {
+  dir.write("VESKOkan.dat", "0");
+  dir.write("VESKO081.dat", "150");
+  ASSERT_TRUE(start());
+  EXPECT_EQ(message(), " 患者インデックスを新規作成します");
+  ASSERT_TRUE(code("N001") && key(Key::F1));
+  EXPECT_EQ(message(), "");
+  ASSERT_EQ(patients().size(), 1u);
+  EXPECT_EQ(patients()[0].record_no(), 0);
+  EXPECT_EQ(file("VESKO081.dat"), "1");
+  EXPECT_EQ(file("VESKO080.dat").value_or("").size(), kRec);
+  EXPECT_EQ(file("VESKO080.dat")->substr(0, 6), std::string("N001\0\0", 6));
+}
+
+// Registrations whose writes fail push VESKO081.dat far ahead of the five
+// records the files hold; the registry never locks: the next registration
+// without faults takes the record after them.
+TEST_F(RegistryFaults, FailedRegistrationsNeverLockTheRegistry) {
+  masters();
+  std::vector<Patient> five;
+  for (int i = 0; i < 5; ++i) five.push_back({.code = "A00" + std::to_string(i + 1), .record_no = i});
+  store(five, 5);
+  const std::string measurements = *file("VESKO080.dat");
+  int registered = 0;
+  for (int batch : {95, 9}) {  // a run's table holds at most 100 patients
+    ASSERT_TRUE(start(quiet({"write:VESKO080.dat:1+", "write:VESKO060.dat:1+"})));
+    for (int i = 0; i < batch; ++i, ++registered) {
+      const std::string n = std::to_string(1000 + registered);
+      ASSERT_TRUE(code("B" + n.substr(1)) && key(Key::Esc) && key(Key::F1));
+    }
+    run.reset();
+  }
+  ASSERT_GE(std::stoi(file("VESKO081.dat").value_or("0")), 107);
+  ASSERT_EQ(patients().size(), 5u);
+  ASSERT_EQ(*file("VESKO080.dat"), measurements);
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(code("C001") && key(Key::Esc) && key(Key::F1));
+  EXPECT_EQ(message(), "");
+  const auto stored = patients();
+  ASSERT_EQ(stored.size(), 6u);
+  EXPECT_EQ(std::string(stored[5].code), "C001");
+  EXPECT_EQ(stored[5].record_no(), 5);
+  EXPECT_EQ(file("VESKO081.dat"), "6");
+  const std::string duz = *file("VESKO080.dat");
+  ASSERT_EQ(duz.size(), 6 * kRec);
+  EXPECT_EQ(duz.substr(0, 5 * kRec), measurements);
+  EXPECT_EQ(duz.substr(5 * kRec, 6), std::string("C001\0\0", 6));
+}
+
+// No measurement file while patients are stored: the fresh record has
+// nothing stored to write over, so its file is made for it.
+TEST_F(RegistryFaults, AMissingMeasurementFileIsMadeForTheFreshRecord) {
+  two_patients();
+  std::filesystem::remove(dir.file("VESKO080.dat"));
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(register_p002());
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(patients().size(), 3u);
+  const std::string duz = file("VESKO080.dat").value_or("");
+  ASSERT_EQ(duz.size(), 3 * kRec);
+  EXPECT_EQ(duz.substr(0, 2 * kRec), std::string(2 * kRec, '\0'));
+  EXPECT_EQ(duz.substr(2 * kRec, 6), std::string("P002\0\0", 6));
+}
+
+// What the patient table cannot hold (a partial last record, records past
+// 100) is kept: the file message once at the start, the whole records the
+// table holds, and those bytes written back unchanged after the table's
+// records at every save and deletion.
+TEST_F(RegistryFaults, WhatThePatientTableCannotHoldIsKept) {
+  auto numbered = [](int from, int to) {
+    std::vector<PatientRecord> v;
+    for (int i = from; i < to; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "%04d", i);
+      v.push_back(record_of({.code = code, .chart_no = "C" + std::string(code + 2), .record_no = i}));
+    }
+    return bytes_of(v);
+  };
+  const struct {
+    const char* what;
+    int records;       // whole records stored, numbered from 0000
+    std::string tail;  // bytes after them
+    bool add;          // 0040 is registered (else 0000 is deleted)
+  } cases[] = {
+      {"a partial last record", 2, std::string(100, 'x'), true},
+      {"101 records", 101, "", false},
+      {"150 records and a partial one", 150, std::string(50, 'y'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Registry r;
+    r.masters();
+    r.dir.write("VESKO060.dat", numbered(0, c.records) + c.tail);
+    r.dir.write("VESKO061.dat", std::to_string(c.records));
+    r.dir.write("VESKO081.dat", std::to_string(c.records));
+    r.dir.write("VESKO080.dat", std::string(size_t(c.records) * kRec, 'm'));
+    const std::string kept = (c.records > 100 ? numbered(100, c.records) : "") + c.tail;
+    ASSERT_TRUE(r.start());
+    EXPECT_EQ(r.message(), " 患者マスターファイルが異常です");
+    const int held = std::min(c.records, 100);
+    std::vector<PatientRecord> table = records_in(numbered(0, held));
+    if (c.add) {
+      ASSERT_TRUE(r.code("0040") && r.key(Key::Esc) && r.key(Key::F1));
+      table.push_back(record_of({.code = "0040", .chart_no = std::string(8, ' '), .record_no = c.records}));
+    } else {
+      ASSERT_TRUE(r.code("0000") && r.key(Key::F3) && r.enter("Y"));
+      table.erase(table.begin());
+    }
+    EXPECT_EQ(r.message(), "");
+    EXPECT_EQ(r.file("VESKO060.dat"), bytes_of(table) + kept);
+    EXPECT_EQ(r.file("VESKO061.dat"), std::to_string(table.size()));
+    // A second save keeps them again; a new patient fits where one went.
+    ASSERT_TRUE(r.code("9000") && r.key(Key::Esc) && r.key(Key::F1));
+    table.push_back(record_of({.code = "9000", .chart_no = std::string(8, ' '),
+                               .record_no = c.records + (c.add ? 1 : 0)}));
+    // A full table again shows that no more can be registered.
+    EXPECT_EQ(r.message(), table.size() < 100 ? "" : " これ以上の新規登録は出来ません");
+    EXPECT_EQ(r.file("VESKO060.dat"), bytes_of(table) + kept);
   }
 }
 

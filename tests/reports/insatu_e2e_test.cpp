@@ -404,6 +404,17 @@ TEST_F(TablePrinterTest, MissingMastersPrintTablesWithoutRows) {
   }
 }
 
+// A count file that is no number: the registry's index message, and no
+// patient is found.
+TEST_F(TablePrinterTest, CountThatIsNoNumber) {
+  write("VESKO061.dat", "-1");
+  start();
+  menu(9, "VESKO090");
+  EXPECT_EQ(message(), "患者インデックスファイルが異常です");
+  play("A001{RET}{idle}");
+  EXPECT_EQ(run_->row(2), "    患者コード      A001");
+}
+
 // An empty patient table: any code gives the bare form with the typed
 // code, and f-1 prints only the page ends of groups 1, 3 and 5.
 TEST_F(TablePrinterTest, NoPatients) {

@@ -278,6 +278,16 @@ TEST_F(MasterPrinterTest, CountAboveTheTable) {
   EXPECT_EQ(codes, 2u);
 }
 
+// A count that is no number: the index message, as the other programs
+// show it, and no patient in the list.
+TEST_F(MasterPrinterTest, CountThatIsNoNumber) {
+  write_patients(patients_, "abc");
+  open();
+  EXPECT_EQ(message(), "患者インデックスファイルが異常です");
+  play("{DOWN}{DOWN}{DOWN}{DOWN}{DOWN}1{F1}{idle}");
+  EXPECT_EQ(printer().find("CODE:"), std::string::npos);
+}
+
 // A printer file that cannot be written: the device error on the bottom
 // row while the run waits; RETURN is the operator's answer to it, not a key
 // of the program, whose print run then ends as usual and the cursor goes on
