@@ -1,6 +1,7 @@
 // Figures of the measurement entry, one "name: value unit" line each: a
-// patient loaded into the grid (its 2600 value texts) and saved again, and
-// one scroll step of the grid.
+// patient loaded into the grid (its 2600 value texts) and saved again, one
+// scroll step of the grid, and the save (f-1) of a patient's record with
+// the records of 100 patients on file.
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,8 +56,17 @@ int main() {
     if (entry::top_row == entry::kMaxTopRow) entry::top_row = 0;
     entry::sita_ya(11);
   });
+  // f-1 of a patient's record with the records of 100 patients on file.
+  {
+    std::ofstream out(data / "VESKO080.dat", std::ios::binary | std::ios::trunc);
+    for (int i = 0; i < 100; ++i) out.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+  }
+  records::KAN_BUF[0].set_record_no(50);
+  entry::hyoji0(0);
+  const double save_100 = median_us(51, [] { entry::touroku(); });
   std::printf("measurement_load_and_save: %.1f us\n", load_save);
   std::printf("measurement_scroll_step: %.1f us\n", scroll);
+  std::printf("measurement_save_100_patients: %.1f us\n", save_100);
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(data);
   return 0;

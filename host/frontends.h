@@ -36,6 +36,12 @@ enum class PlayResult { Done, Timeout, OutputFailed };
 PlayResult play_actions(Session& s, const std::vector<ScriptAction>& script, double timeout,
                         std::string* error);
 
+// The signals that tell the host to stop (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) wait while a run starts, until the frontend's handlers can end
+// the run with them: hold before Session::start, let go once the handlers
+// are in place (or the start failed).
+void hold_quit_signals(bool hold);
+
 // Types the script into the run, then waits for idle, writes the outputs and
 // ends the run if it still goes. Returns the command's exit status.
 int run_headless(Session& s, const std::vector<ScriptAction>& script, const OutputOptions& out);

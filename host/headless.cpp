@@ -1,6 +1,9 @@
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -35,13 +38,52 @@ namespace {
 pid_t g_group = 0;
 char g_state_path[512];
 
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+// Waits up to `seconds` for the run's first program to end and reaps it
+// (only async-signal-safe calls).
+void wait_for_run(double seconds) {
+  struct timespec start {}, now {};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  const struct timespec nap = {0, 5'000'000};
+  do {
+    const pid_t r = waitpid(g_group, nullptr, WNOHANG);
+    if (r == g_group || (r < 0 && errno != EINTR)) return;
+    nanosleep(&nap, nullptr);
+    clock_gettime(CLOCK_MONOTONIC, &now);
+  } while (double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) * 1e-9 < seconds);
+}
+
 void on_signal(int sig) {
   // The host is told to stop: its run goes with it, and so does the state.
-  if (g_group > 0) kill(-g_group, SIGKILL);
+  // The run is told first, so that a save that has begun lands whole; the
+  // host stays until then, since its programs die with it.
+  if (g_group > 0) {
+    bool quit = false;
+    for (int q : kQuitSignals) quit = quit || q == sig;
+    if (quit) {
+      kill(-g_group, SIGTERM);
+      wait_for_run(kEndGrace);
+    }
+    kill(-g_group, SIGKILL);
+    wait_for_run(1);
+  }
   if (g_state_path[0]) unlink(g_state_path);
   signal(sig, SIG_DFL);
   raise(sig);
 }
+
+}  // namespace
+
+void hold_quit_signals(bool hold) {
+  sigset_t quit;
+  sigemptyset(&quit);
+  for (int sig : kQuitSignals) sigaddset(&quit, sig);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &quit, nullptr);
+}
+
+namespace {
 
 void guard(const Session& s) {
   g_group = s.pid();
@@ -49,8 +91,10 @@ void guard(const Session& s) {
   struct sigaction sa {};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    sigaction(sig, &sa, nullptr);
+  for (int sig : kQuitSignals) sigaddset(&sa.sa_mask, sig);  // one ending at a time
+  for (int sig : kQuitSignals) sigaction(sig, &sa, nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &sa, nullptr);
+  hold_quit_signals(false);
 }
 
 bool write_outputs(Session& s, const OutputOptions& out) {

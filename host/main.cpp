@@ -156,8 +156,10 @@ int main(int argc, char** argv) {
 
   std::string err;
   StartFailure why;
+  hold_quit_signals(true);
   auto run = Session::start(program, args, ".", opt, &err, &why);
   if (!run) {
+    hold_quit_signals(false);
     std::fprintf(stderr, "pc98: %s\n", err.c_str());
     if (why == StartFailure::Locked) return kExitLocked;
     if (why == StartFailure::BadOption) return kExitUsage;

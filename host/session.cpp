@@ -460,7 +460,7 @@ void Session::end() {
   if (pid_ <= 0 || status_) return;
   ended_by_us_ = true;
   kill(-pid_, SIGTERM);
-  if (!wait_end(1.0)) {
+  if (!wait_end(kEndGrace)) {
     kill(-pid_, SIGKILL);
     reap(true);
   }

@@ -59,6 +59,11 @@ inline constexpr const char* kDefaultPrinterName = "printer.out";
 // itself (LockFile): a dot name, which no program can open.
 inline constexpr const char* kDataDirLockName = ".pc98.lock";
 
+// How long a run that is told to end (SIGTERM to its programs) has before
+// it is killed: a program holds the signal off while it saves, so a save
+// that has begun lands whole.
+inline constexpr double kEndGrace = 5;
+
 // Standard error of every program of a run goes here unless told otherwise:
 // $XDG_STATE_HOME/vesko/pc98.log (XDG_STATE_HOME defaults to ~/.local/state).
 std::string default_log_path();
@@ -147,7 +152,9 @@ class Session {
   bool running();                               // false once the first program's process ended
   std::optional<int> wait_end(double timeout = 10);  // its exit status, or nullopt on timeout
   std::optional<int> exit_status() const { return status_; }
-  void end();  // ends the run now (its programs are killed)
+  // Ends the run now: SIGTERM to its programs, SIGKILL to what is left
+  // after kEndGrace seconds.
+  void end();
   pid_t pid() const { return pid_; }
   // The program whose death by a signal ended the run, and the signal; none
   // when the run ended otherwise or end() ended it.

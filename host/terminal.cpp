@@ -579,6 +579,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   sa.sa_flags = SA_RESETHAND;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  hold_quit_signals(false);
   take_terminal();
   std::atexit(restore_terminal);
 

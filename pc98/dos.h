@@ -54,7 +54,11 @@ inline constexpr int kMaxOpenFiles = 32;
 // programs as the originals used theirs. Names follow the MS-DOS rule that
 // letter case does not matter; "PRN" is the printer. A file opened "wb" or
 // "w" replaces the old one only on a clean close (written beside it, renamed
-// over it); when a write, seek or close fails the old file stays as it was.
+// over it); so do the changes of a file opened for update ("r+", "a", a
+// handle opened to write): its first write copies it beside it, and from
+// then on the File works on the copy (an "a" of a missing file makes it at
+// the close). When a write, seek or close fails the old file stays as it
+// was. From the first write until the close, SIGTERM, SIGHUP and SIGINT wait.
 // A new file gets its name in upper case, as DOS stored names ("vesko060.dat"
 // creates VESKO060.DAT), mode 0600; an existing file keeps its own spelling.
 // A file to read that is not in the current directory is looked for in the

@@ -1,7 +1,10 @@
 // DOS files: the stream and handle services over the file-access boundary,
-// with the MS-DOS name rules, the APPEND path, the printer device and the
-// whole-file rewrite that never leaves half a file behind.
+// with the MS-DOS name rules, the APPEND path, the printer device, and
+// changes that never leave half a file behind: a whole-file rewrite, and the
+// changes of a file opened for update, are written beside the file and put
+// in its place at a clean close.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,12 +37,16 @@ struct File {
   bool printer = false;
   bool text = false;  // printer only: "\n" goes out as CR LF
   bool can_read = false, can_write = false;
+  bool append = false;  // every write goes to the end
   int fd = -1;
-  // A whole-file rewrite: written to temp, renamed over target on a clean
-  // close. fail_code is set once a write or seek failed.
-  bool rewrite = false;
+  // staged: fd is the temporary temp, renamed over target on a clean close
+  // (a whole-file rewrite from its open, an update from its first change).
+  // update: a disk file opened for update whose fd is still the file
+  // itself; its first change makes the temporary, a copy of the file.
+  bool staged = false, update = false;
   std::string target, temp;
-  int fail_code = kOk;
+  int fail_code = kOk;  // a disk file opened to write: its first failure
+  bool holds_signals = false;  // a change of it is on its way
   // Read-ahead: buf[pos, len) is what the file holds at the logical position.
   std::vector<uint8_t> buf;
   size_t pos = 0, len = 0;
@@ -77,7 +84,6 @@ int fail(int code) {
 
 struct Mode {
   bool read = false, write = false;
-  bool must_exist = false;  // "r", "r+", DOS open
   bool rewrite = false;     // "w": the whole file anew
   bool append = false;
   bool binary = false;
@@ -87,7 +93,7 @@ bool parse_mode(const char* s, Mode* m) {
   if (!s) return false;
   switch (s[0]) {
     case 'r':
-      m->read = m->must_exist = true;
+      m->read = true;
       break;
     case 'w':
       m->write = m->rewrite = true;
@@ -110,15 +116,42 @@ bool parse_mode(const char* s, Mode* m) {
   return true;
 }
 
-// The unique temporary beside target for a rewrite.
-int create_temp(const std::string& target, std::string* temp) {
+// The unique temporary beside target for a change (flags: O_APPEND or 0).
+int create_temp(const std::string& target, int flags, std::string* temp) {
   static unsigned serial = 0;
   int r = -EEXIST;
   for (int tries = 0; tries < 100 && r == -EEXIST; ++tries) {
     *temp = rewrite_temp_name(target, long(getpid()), serial++);
-    r = file_access().open(*temp, O_RDWR | O_CREAT | O_EXCL, 0600);
+    r = file_access().open(*temp, O_RDWR | O_CREAT | O_EXCL | flags, 0600);
   }
   return r;
+}
+
+// SIGTERM, SIGHUP and SIGINT wait while a change is on its way to the disk,
+// from its first write until the close has put it in place or given it up:
+// the host that is told to stop ends its run with SIGTERM and gives the
+// programs time, so a save that has begun lands whole. Held once for all
+// the files that change at the same time.
+int g_holding = 0;
+sigset_t g_released;  // the signals the hold blocked, to unblock after it
+
+void hold_signals(File* f) {
+  if (f->holds_signals) return;
+  f->holds_signals = true;
+  if (g_holding++ > 0) return;
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&stop, sig);
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  sigemptyset(&g_released);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT})
+    if (!sigismember(&before, sig)) sigaddset(&g_released, sig);
+}
+
+void release_signals(File* f) {
+  if (!f->holds_signals) return;
+  f->holds_signals = false;
+  if (--g_holding == 0) sigprocmask(SIG_UNBLOCK, &g_released, nullptr);
 }
 
 void register_cleanup() {
@@ -208,7 +241,9 @@ int open_file(const char* cname, const Mode& m, File** out) {
   int fd;
   if (lent) {
     fd = open_lent(*lent);
-  } else if (m.rewrite) {
+  } else if (m.rewrite || (m.append && !exists)) {
+    // Made whole beside its place; an append to a new file likewise, so that
+    // nothing half-made appears under the name.
     f->target = exists ? found : fold_name(name);
     if (exists) {
       // A file that could not be written in place is not replaced either.
@@ -216,12 +251,16 @@ int open_file(const char* cname, const Mode& m, File** out) {
       if (fd < 0) return fail(error_from_errno(fd, Op::kOpen));
       fa.close(fd);
     }
-    fd = create_temp(f->target, &f->temp);
-    f->rewrite = fd >= 0;
+    fd = create_temp(f->target, m.append ? O_APPEND : 0, &f->temp);
+    f->staged = fd >= 0;
+  } else if (exists && m.write) {
+    // Read from here until the first change; the copy needs it readable.
+    f->target = found;
+    fd = open_own(found, O_RDWR, 0);
+    f->update = true;
   } else if (exists) {
-    const int acc = m.read && m.write ? O_RDWR : m.write ? O_WRONLY : O_RDONLY;
-    fd = open_own(found, acc | (m.append ? O_APPEND : 0), 0);
-  } else if (m.must_exist) {
+    fd = open_own(found, O_RDONLY, 0);
+  } else {  // only a file to append to is made when it is missing
     fd = -ENOENT;
     std::string share;
     if (!m.write && current()) {
@@ -234,11 +273,10 @@ int open_file(const char* cname, const Mode& m, File** out) {
     else if (in_share == Lookup::Found &&
              fa.regular_file(share + "/" + found, FileAccess::Kind::kInstalled) == 0)
       fd = fa.open(share + "/" + found, O_RDONLY, 0);
-  } else {  // "a" of a new file
-    fd = open_own(fold_name(name), (m.read ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, 0600);
   }
   if (fd < 0) return fail(error_from_errno(fd, Op::kOpen));
   f->fd = fd;
+  f->append = m.append;
   register_cleanup();
   *out = f.get();
   open_files().push_back(std::move(f));
@@ -256,9 +294,14 @@ bool drop_read_ahead(File* f) {
   return true;
 }
 
+// A disk file opened to write that failed once gives up all its changes.
+void note_failure(File* f, int code) {
+  if (f->can_write && !f->printer && f->fail_code == kOk) f->fail_code = code;
+}
+
 void mark_failed(File* f, int code) {
   f->err = true;
-  if (f->rewrite && f->fail_code == kOk) f->fail_code = code;
+  note_failure(f, code);
   set_last_error(code);
 }
 
@@ -327,13 +370,49 @@ int peek_byte(File* f) {
   return f->buf[f->pos];
 }
 
-int write_all(File* f, const uint8_t* p, size_t n) {
+int write_all(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
-    long r = file_access().write(f->fd, p, n);
+    long r = file_access().write(fd, p, n);
     if (r <= 0) return error_from_errno(r < 0 ? int(r) : -ENOSPC, Op::kWrite);
     p += r;
     n -= size_t(r);
   }
+  return kOk;
+}
+
+// The first change of a file opened for update: from here on the File works
+// on a copy beside the file, at the same position, which the close puts in
+// the file's place. On failure the File stays on the file, where it was.
+int stage_update(File* f) {
+  FileAccess& fa = file_access();
+  const int64_t at = fa.seek(f->fd, 0, SEEK_CUR) - int64_t(f->len - f->pos);
+  if (at < 0) return kSeekError;
+  f->pos = f->len = 0;
+  std::string temp;
+  const int fd = create_temp(f->target, f->append ? O_APPEND : 0, &temp);
+  if (fd < 0) return error_from_errno(fd, Op::kWrite);
+  int e = fa.seek(f->fd, 0, SEEK_SET) == 0 ? kOk : kSeekError;
+  std::vector<uint8_t> chunk(64 * 1024);
+  while (e == kOk) {
+    const long r = fa.read(f->fd, chunk.data(), chunk.size());
+    if (r <= 0) {
+      if (r < 0) e = error_from_errno(int(r), Op::kWrite);
+      break;
+    }
+    e = write_all(fd, chunk.data(), size_t(r));
+  }
+  if (e == kOk && fa.seek(fd, at, SEEK_SET) != at) e = kSeekError;
+  if (e != kOk) {
+    fa.close(fd);
+    fa.remove(temp);
+    fa.seek(f->fd, at, SEEK_SET);
+    return e;
+  }
+  fa.close(f->fd);
+  f->fd = fd;
+  f->temp = temp;
+  f->update = false;
+  f->staged = true;
   return kOk;
 }
 
@@ -371,11 +450,17 @@ int write_bytes(File* f, const uint8_t* p, size_t n) {
     }
     return kOk;
   }
-  if (!drop_read_ahead(f)) {
+  hold_signals(f);
+  if (f->update) {
+    if (int e = stage_update(f); e != kOk) {
+      mark_failed(f, e);
+      return e;
+    }
+  } else if (!drop_read_ahead(f)) {
     mark_failed(f, kSeekError);
     return kSeekError;
   }
-  if (int e = write_all(f, p, n); e != kOk) {
+  if (int e = write_all(f->fd, p, n); e != kOk) {
     mark_failed(f, e);
     return e;
   }
@@ -384,7 +469,7 @@ int write_bytes(File* f, const uint8_t* p, size_t n) {
 
 int seek_to(File* f, int64_t offset, int whence, int64_t* where) {
   if (fault_hit("seek", f->name)) {
-    if (f->rewrite && f->fail_code == kOk) f->fail_code = kSeekError;
+    note_failure(f, kSeekError);
     return fail(kSeekError);
   }
   if (f->printer || (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END))
@@ -393,7 +478,7 @@ int seek_to(File* f, int64_t offset, int whence, int64_t* where) {
   int64_t r = file_access().seek(f->fd, offset, whence);
   if (r < 0) {
     // The read-ahead is still in place: the position has not moved.
-    if (f->rewrite && f->fail_code == kOk) f->fail_code = kSeekError;
+    note_failure(f, kSeekError);
     return fail(kSeekError);
   }
   f->pos = f->len = 0;
@@ -402,7 +487,7 @@ int seek_to(File* f, int64_t offset, int whence, int64_t* where) {
   return kOk;
 }
 
-// Closes f and forgets it; a rewrite that went well replaces its file.
+// Closes f and forgets it; changes that went well replace its file.
 int close_file(File* f) {
   FileAccess& fa = file_access();
   int e = kOk;
@@ -410,17 +495,18 @@ int close_file(File* f) {
   if (f->printer) {
     if (const PrinterDevice& dev = printer_device(); dev.close) dev.close();
   } else {
-    if (f->rewrite && e == kOk) e = f->fail_code;
-    if (f->rewrite && e == kOk) {
+    if (e == kOk) e = f->fail_code;
+    if (f->staged && e == kOk) {
       if (int r = fa.sync(f->fd); r < 0) e = error_from_errno(r, Op::kClose);
     }
     if (int r = fa.close(f->fd); r < 0 && e == kOk) e = error_from_errno(r, Op::kClose);
-    if (f->rewrite) {
+    if (f->staged) {
       if (e == kOk) {
         if (int r = fa.rename(f->temp, f->target); r < 0) e = error_from_errno(r, Op::kClose);
       }
       if (e != kOk) fa.remove(f->temp);
     }
+    release_signals(f);
   }
   for (auto it = handles().begin(); it != handles().end();) {
     it = it->second == f ? handles().erase(it) : std::next(it);
@@ -622,7 +708,6 @@ int ferror(File* f) { return is_open(f) && f->err ? 1 : 0; }
 
 int open_handle(const char* name, int access, uint16_t* handle) {
   Mode m;
-  m.must_exist = true;
   m.binary = true;
   if (access == 0) {
     m.read = true;

@@ -3,21 +3,21 @@
 #include "host/session.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "host/frontends.h"
 
 #include "support/bin_dir.h"
 #include "support/machine_fixture.h"
-
-extern char** environ;
+#include "support/pc98_command.h"
 
 namespace {
 
@@ -33,25 +33,13 @@ struct Result {
 
 // Runs the pc98 command in dir with the given arguments.
 Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
-  std::string cmd = bin_dir() + "/pc98";
   // The runs' log goes to a folder of the tests, not into the home folder.
   setenv("XDG_STATE_HOME",
          (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
   std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
-  args.insert(args.begin(), cmd);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, stdin_file.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  pid_t pid;
   Result r;
-  if (posix_spawn(&pid, cmd.c_str(), &fa, nullptr, argv.data(), environ) != 0) return r;
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t pid = test_support::spawn_pc98(dir, std::move(args), stdin_file, errfile);
+  if (pid < 0) return r;
   int ws = 0;
   waitpid(pid, &ws, 0);
   r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
@@ -181,19 +169,9 @@ TEST(Session, WhatAKilledRunLeftIsRemovedByTheNextOne) {
   ScopedEnv log("XDG_STATE_HOME", rt.path() + "/state");
   const std::string priv = rt.path() + "/pc98";
   // A run that never comes to rest (sleep never waits for a key).
-  std::string cmd = bin_dir() + "/pc98";
-  std::vector<std::string> args = {cmd, "--headless", "--keys", "/dev/null", "--timeout", "60", "sleep", "30"};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&fa, first_dir.path().c_str());
-  pid_t host = -1;
-  ASSERT_EQ(posix_spawn(&host, cmd.c_str(), &fa, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&fa);
+  const pid_t host = test_support::spawn_pc98(
+      first_dir.path(), {"--headless", "--keys", "/dev/null", "--timeout", "60", "sleep", "30"});
+  ASSERT_GT(host, 0);
   for (int i = 0; i < 500 && (!std::filesystem::exists(priv) || names_in(priv).empty()); ++i)
     usleep(10000);
   kill(host, SIGKILL);
@@ -221,6 +199,51 @@ TEST(Session, WhatAKilledRunLeftIsRemovedByTheNextOne) {
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{going, notes}));
   run.reset();
   EXPECT_TRUE(names_in(priv).empty());
+}
+
+// The first child of a process (0: none yet).
+pid_t child_of(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t child = 0;
+  f >> child;
+  return child;
+}
+
+// A process that is gone or only waits to be reaped.
+bool dead(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return true;
+  const size_t paren = line.rfind(')');
+  return paren != std::string::npos && line.compare(paren, 3, ") Z") == 0;
+}
+
+// A host told to stop ends its run with SIGTERM and waits for it (a program
+// that saves holds the signal off until the save is in place), and no
+// longer than its bound: a run that never ends is killed, and only then
+// does the host end, by the signal it was sent.
+TEST(Session, AHostToldToStopWaitsForItsRunWithinABound) {
+  TempDataDir dir, state;
+  ScopedEnv log("XDG_STATE_HOME", state.path());
+  const pid_t host = test_support::spawn_pc98(
+      dir.path(), {"--headless", "--keys", "/dev/null", "--timeout", "60", "--", "sh", "-c", "trap '' TERM; sleep 30"});
+  ASSERT_GT(host, 0);
+  pid_t run = 0;
+  for (int i = 0; i < 1000 && (run == 0 || child_of(run) == 0); ++i) {
+    usleep(10000);
+    if (run == 0) run = child_of(host);
+  }
+  ASSERT_GT(run, 0);
+  ASSERT_GT(child_of(run), 0);  // sleep runs: the trap is set
+  const auto sent = std::chrono::steady_clock::now();
+  kill(host, SIGTERM);
+  int ws = 0;
+  ASSERT_EQ(waitpid(host, &ws, 0), host);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+  EXPECT_TRUE(WIFSIGNALED(ws) && WTERMSIG(ws) == SIGTERM) << ws;
+  EXPECT_GE(took, pc98host::kEndGrace - 0.5);
+  EXPECT_LT(took, 30);
+  EXPECT_TRUE(dead(run));
 }
 
 // Where a data directory cannot be locked itself, a lock file stands in for

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "dos_fixture.h"
@@ -18,15 +20,24 @@ namespace {
 // The POSIX access with one operation made to fail.
 struct FailingAccess : pc98::PosixFileAccess {
   std::function<int(const std::string&, int)> on_open;
+  // Asked before each write with the path the descriptor was opened by: a
+  // positive errno fails the write.
+  std::function<int(const std::string&, size_t)> on_write;
   int write_errno = 0;
   int sync_errno = 0;
+  std::map<int, std::string> paths;
   int open(const std::string& path, int flags, unsigned mode) override {
     if (on_open) {
       if (int r = on_open(path, flags); r < 0) return r;
     }
-    return PosixFileAccess::open(path, flags, mode);
+    const int fd = PosixFileAccess::open(path, flags, mode);
+    if (fd >= 0) paths[fd] = path;
+    return fd;
   }
   long write(int fd, const void* buf, size_t n) override {
+    if (on_write) {
+      if (int e = on_write(paths[fd], n); e > 0) return -e;
+    }
     return write_errno ? -write_errno : PosixFileAccess::write(fd, buf, n);
   }
   int sync(int fd) override { return sync_errno ? -sync_errno : PosixFileAccess::sync(fd); }
@@ -37,6 +48,8 @@ struct FailingAccess : pc98::PosixFileAccess {
     return !unlisted.empty() && dir == unlisted ? -list_errno : PosixFileAccess::list(dir, names);
   }
 };
+
+bool is_temp(const std::string& path) { return !path.empty() && path[0] == '.'; }
 
 class DosFileTest : public DosTest {
  protected:
@@ -348,6 +361,220 @@ TEST_F(DosFileTest, HostFailuresOfARewrite) {
   fa.write_errno = EIO;
   EXPECT_EQ(save("vesko030.dat", "x"), EOF);
   EXPECT_EQ(entries(), std::set<std::string>{"VESKO020.DAT"});
+}
+
+// The program's part of an update of name: a read, two writes with a seek
+// between them. The result of fclose (-2: no open).
+int update(const char* name) {
+  dos::File* f = dos::fopen(name, "rb+");
+  if (!f) return -2;
+  char two[2];
+  dos::fread(two, 1, 2, f);
+  dos::fwrite("xy", 1, 2, f);
+  dos::fseek(f, 12, SEEK_SET);
+  dos::fwrite("Z", 1, 1, f);
+  return dos::fclose(f);
+}
+const std::string kUpdated("01xy456789\0\0Z", 13);
+
+// A change to a file opened for update lands whole at the close or not at
+// all: every way it can fail leaves the old bytes, and nothing beside them.
+TEST_F(DosFileTest, AnUpdateThatFailsLeavesTheOldFile) {
+  const std::string old = "0123456789";
+  FailingAccess fa;
+  pc98::set_file_access(&fa);
+  struct Case {
+    const char* what;
+    const char* rule;
+    std::function<int(const std::string&, size_t)> on_write;
+    int sync_errno;
+    int code;
+  };
+  const Case cases[] = {
+      {"the second write finds the disk full", nullptr,
+       [](const std::string&, size_t n) { return n == 1 ? ENOSPC : 0; }, 0, dos::kWriteFault},
+      {"the copy beside the file fails", nullptr,
+       [](const std::string& p, size_t) { return is_temp(p) ? ENOSPC : 0; }, 0, dos::kWriteFault},
+      {"the data never reach the disk", nullptr, nullptr, EIO, dos::kWriteFault},
+      {"an injected second write", "write:m.dat:2", nullptr, 0, dos::kAccessDenied},
+      {"an injected seek after a write", "seek:M.dat", nullptr, 0, dos::kSeekError},
+      {"an injected close", "close:m.dat", nullptr, 0, dos::kInvalidHandle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    put(data_ / "M.DAT", old);
+    state().faults.count = 0;
+    if (c.rule) fault(c.rule);
+    fa.on_write = c.on_write;
+    fa.sync_errno = c.sync_errno;
+    EXPECT_EQ(update("m.dat"), EOF);
+    EXPECT_EQ(dos::last_error(), c.code);
+    EXPECT_EQ(get(data_ / "M.DAT"), old);
+    EXPECT_EQ(entries(), std::set<std::string>{"M.DAT"});
+  }
+  // The next good update goes through.
+  fa.on_write = nullptr;
+  fa.sync_errno = 0;
+  state().faults.count = 0;
+  EXPECT_EQ(update("m.dat"), 0);
+  EXPECT_EQ(get(data_ / "M.DAT"), kUpdated);
+}
+
+// While it is open, an update that wrote works on a copy beside the file,
+// named as a rewrite's temporary: the file shows the old bytes until the
+// close, the program its own writes at once.
+TEST_F(DosFileTest, AnUpdateIsWrittenBesideTheFileAndPutInItsPlaceAtTheClose) {
+  put(data_ / "M.DAT", "0123456789");
+  dos::File* f = dos::fopen("m.dat", "rb+");
+  ASSERT_NE(f, nullptr);
+  char buf[16] = {};
+  ASSERT_EQ(dos::fread(buf, 1, 2, f), 2u);
+  ASSERT_EQ(dos::fwrite("xy", 1, 2, f), 2u);
+  EXPECT_EQ(dos::ftell(f), 4);
+  EXPECT_EQ(get(data_ / "M.DAT"), "0123456789");
+  const std::set<std::string> open_now = entries();
+  ASSERT_EQ(open_now.size(), 2u);
+  const std::string temp = *open_now.begin();  // '.' sorts first
+  EXPECT_EQ(temp.rfind(".M.DAT." + std::to_string(getpid()) + "-", 0), 0u) << temp;
+  EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
+  struct stat sb {};
+  ASSERT_EQ(stat((data_ / temp).c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  ASSERT_EQ(dos::fseek(f, 0, SEEK_SET), 0);
+  ASSERT_EQ(dos::fread(buf, 1, 6, f), 6u);
+  EXPECT_EQ(std::string(buf, 6), "01xy45");
+  ASSERT_EQ(dos::fseek(f, 12, SEEK_SET), 0);  // past the end: zero bytes between
+  ASSERT_EQ(dos::fwrite("Z", 1, 1, f), 1u);
+  ASSERT_EQ(dos::fseek(f, -4, SEEK_END), 0);
+  ASSERT_EQ(dos::fread(buf, 1, 8, f), 4u);
+  EXPECT_EQ(std::string(buf, 4), std::string("9\0\0Z", 4));
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get(data_ / "M.DAT"), kUpdated);
+  EXPECT_EQ(entries(), std::set<std::string>{"M.DAT"});
+
+  // A first write past the end, as a registration extends the file.
+  put(data_ / "E.DAT", "0123");
+  f = dos::fopen("e.dat", "rb+");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(dos::fseek(f, 6, SEEK_SET), 0);
+  ASSERT_EQ(dos::fwrite("Z", 1, 1, f), 1u);
+  EXPECT_EQ(dos::ftell(f), 7);
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get(data_ / "E.DAT"), std::string("0123\0\0Z", 7));
+  fs::remove(data_ / "E.DAT");
+
+  // "a+" appends whatever the position, and reads what it appended.
+  f = dos::fopen("m.dat", "a+");
+  ASSERT_NE(f, nullptr);
+  dos::fseek(f, 0, SEEK_SET);
+  dos::fputs("!", f);
+  ASSERT_EQ(dos::fseek(f, -2, SEEK_END), 0);
+  EXPECT_EQ(dos::fgetc(f), 'Z');
+  EXPECT_EQ(dos::fgetc(f), '!');
+  EXPECT_EQ(get(data_ / "M.DAT"), kUpdated);
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get(data_ / "M.DAT"), kUpdated + "!");
+
+  // A handle opened to write or for both.
+  for (int access : {1, 2}) {
+    uint16_t h = 0, n = 0;
+    put(data_ / "M.DAT", "0123");
+    ASSERT_EQ(dos::open_handle("m.dat", access, &h), dos::kOk);
+    uint32_t pos = 0;
+    ASSERT_EQ(dos::seek_handle(h, 1, SEEK_SET, &pos), dos::kOk);
+    ASSERT_EQ(dos::write_handle(h, "ab", 2, &n), dos::kOk);
+    EXPECT_EQ(get(data_ / "M.DAT"), "0123");
+    EXPECT_EQ(dos::close_handle(h), dos::kOk);
+    EXPECT_EQ(get(data_ / "M.DAT"), "0ab3") << access;
+  }
+  EXPECT_EQ(entries(), std::set<std::string>{"M.DAT"});
+}
+
+// An append to a file that is not there yet makes it only at the close.
+TEST_F(DosFileTest, AnAppendToANewFileAppearsWholeAtTheClose) {
+  dos::File* f = dos::fopen("n.dat", "ab");
+  ASSERT_NE(f, nullptr);
+  dos::fputs("line", f);
+  EXPECT_FALSE(fs::exists(data_ / "N.DAT"));
+  EXPECT_EQ(dos::fclose(f), 0);
+  EXPECT_EQ(get(data_ / "N.DAT"), "line");
+
+  FailingAccess fa;
+  pc98::set_file_access(&fa);
+  fa.write_errno = ENOSPC;
+  f = dos::fopen("o.dat", "a");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(dos::fputs("line", f), EOF);
+  EXPECT_EQ(dos::fclose(f), EOF);
+  EXPECT_EQ(entries(), std::set<std::string>{"N.DAT"});
+}
+
+// A file opened for update that is only read is never copied.
+TEST_F(DosFileTest, AnUpdateThatOnlyReadsCopiesNothing) {
+  put(data_ / "M.DAT", std::string(20000, 'r'));
+  struct stat before {}, after {};
+  ASSERT_EQ(stat((data_ / "M.DAT").c_str(), &before), 0);
+  FailingAccess fa;
+  pc98::set_file_access(&fa);
+  int creates = 0;
+  fa.on_open = [&creates](const std::string&, int flags) {
+    if (flags & O_CREAT) ++creates;
+    return 0;
+  };
+  fa.on_write = [](const std::string&, size_t) { return EIO; };
+  dos::File* f = dos::fopen("m.dat", "rb+");
+  ASSERT_NE(f, nullptr);
+  char buf[5306];
+  ASSERT_EQ(dos::fseek(f, 5306, SEEK_SET), 0);
+  EXPECT_EQ(dos::fread(buf, sizeof buf, 1, f), 1u);
+  EXPECT_EQ(dos::fwrite(buf, 0, 1, f), 0u);  // nothing to write changes nothing
+  EXPECT_EQ(dos::fclose(f), 0);
+  uint16_t h = 0, got = 0;
+  ASSERT_EQ(dos::open_handle("m.dat", 2, &h), dos::kOk);
+  EXPECT_EQ(dos::read_handle(h, buf, 100, &got), dos::kOk);
+  EXPECT_EQ(dos::close_handle(h), dos::kOk);
+  EXPECT_EQ(creates, 0);
+  ASSERT_EQ(stat((data_ / "M.DAT").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A termination signal that comes while a change is being written waits
+// until the change is in place (or given up), then takes effect.
+TEST_F(DosFileTest, TerminationWaitsUntilTheChangeIsInPlace) {
+  struct Case {
+    const char* mode;
+    std::string expected;
+  };
+  const Case cases[] = {{"rb+", "xy23Z"}, {"wb", "xyZ"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    put(data_ / "M.DAT", "0123");
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dos::File* f = dos::fopen("m.dat", c.mode);
+      if (!f) _exit(2);
+      dos::fwrite("xy", 1, 2, f);
+      ::kill(::getpid(), SIGTERM);
+      dos::fseek(f, c.expected.size() - 1, SEEK_SET);
+      dos::fwrite("Z", 1, 1, f);
+      dos::fclose(f);
+      _exit(3);  // not reached: the signal ends the program at the close
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(get(data_ / "M.DAT"), c.expected);
+    EXPECT_EQ(entries(), std::set<std::string>{"M.DAT"});
+  }
+  // Afterwards the mask is as it was.
+  sigset_t now;
+  sigprocmask(SIG_SETMASK, nullptr, &now);
+  EXPECT_FALSE(sigismember(&now, SIGTERM));
+  put(data_ / "M.DAT", "0123");
+  EXPECT_EQ(update("m.dat"), 0);
+  sigprocmask(SIG_SETMASK, nullptr, &now);
+  EXPECT_FALSE(sigismember(&now, SIGTERM));
 }
 
 TEST_F(DosFileTest, ReadOnlyOpensFallBackToTheInstallationFolder) {
