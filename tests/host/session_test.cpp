@@ -34,9 +34,6 @@ struct Result {
 // Runs the pc98 command in dir with the given arguments.
 Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
   std::string cmd = bin_dir() + "/pc98";
-  // The runs' log goes to a folder of the tests, not into the home folder.
-  setenv("XDG_STATE_HOME",
-         (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
   std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
   args.insert(args.begin(), cmd);
   std::vector<char*> argv;
