@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +31,15 @@ std::string slurp(const std::string& path) {
 long long size_of(const std::string& path) {
   struct stat sb {};
   return stat(path.c_str(), &sb) == 0 ? (long long)sb.st_size : -1;
+}
+
+std::string now_text() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm {};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return buf;
 }
 
 // A test's runs log into a state folder of that test, never into the
@@ -59,6 +70,57 @@ TEST(Log, ATestsRunLogsIntoTheTestsOwnFolder) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   ASSERT_NE(runtime, nullptr);
   EXPECT_EQ(priv, std::string(runtime) + "/pc98");
+}
+
+// Every line says when and which run: the local time to the second and the
+// host's pid, the programs' own lines as the host's; a last line without
+// its line end is kept whole when its program ends.
+TEST(Log, EveryLineBeginsWithTheTimeAndTheHostsPid) {
+  TempDataDir dir, logs;
+  pc98host::Options o;
+  o.log_path = logs.file("run.log");
+  const std::string from = now_text();
+  std::string err;
+  auto run = Session::start("sh", {"-c", "echo one >&2; echo two >&2; printf three >&2"}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  EXPECT_EQ(run->wait_end(), 0);
+  run->append_log("pc98: a line of the host\n");
+  run.reset();
+  const std::string to = now_text();
+
+  const std::string log = slurp(logs.file("run.log"));
+  std::vector<std::string> texts;
+  const std::regex form(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d) \[(\d+)\] (.*))");
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+    EXPECT_GE(m[1].str(), from) << line;
+    EXPECT_LE(m[1].str(), to) << line;
+    EXPECT_EQ(m[2].str(), std::to_string(getpid())) << line;
+    texts.push_back(m[3].str());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"--- pc98: sh in " + dir.path(), "one", "two", "three",
+                                             "pc98: a line of the host"}))
+      << log;
+  EXPECT_EQ(log.back(), '\n');
+}
+
+// A line of the host's own goes to the log the run has: a link put in the
+// log's place meanwhile is not followed.
+TEST(Log, TheHostsLineFollowsNoLinkInTheLogsPlace) {
+  TempDataDir dir, logs;
+  pc98host::Options o;
+  o.log_path = logs.file("run.log");
+  std::string err;
+  auto run = Session::start("pc98demo", {}, dir.path(), o, &err);
+  ASSERT_TRUE(run) << err;
+  ASSERT_TRUE(logs.write("elsewhere", "keep"));
+  ASSERT_EQ(unlink(o.log_path.c_str()), 0);
+  ASSERT_EQ(symlink(logs.file("elsewhere").c_str(), o.log_path.c_str()), 0);
+  run->append_log("pc98: a line of the host\n");
+  run.reset();
+  EXPECT_EQ(logs.read("elsewhere"), "keep");
 }
 
 }  // namespace
