@@ -488,6 +488,32 @@ TEST(Command, BadInputGetsAClearMessageAndItsStatus) {
   std::filesystem::remove(bad);
 }
 
+// print-view tells its errors as the command's others: each line of them
+// begins with "pc98:".
+TEST(Command, PrintViewErrorsBeginWithPc98) {
+  if (!pc98host::pictures_available()) GTEST_SKIP() << "no printer viewer in this build";
+  TempDataDir dir;
+  ASSERT_TRUE(dir.write("printer.out", "page\r\n\f"));
+  ASSERT_TRUE(dir.write("plain", "a file"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"print-view", dir.file("missing.out"), dir.file("out")}, "missing.out"},
+      {{"print-view", dir.file("printer.out"), dir.file("plain") + "/out"}, "plain/out"},
+  };
+  for (const auto& c : cases) {
+    Result r = run_pc98(dir.path(), c.args);
+    EXPECT_EQ(r.status, pc98host::kExitMachine) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+      EXPECT_EQ(r.err.compare(at, 6, "pc98: "), 0) << r.err;
+      if (r.err.find('\n', at) == std::string::npos) break;
+    }
+  }
+}
+
 TEST(Command, TimeoutHasItsOwnStatus) {
   TempDataDir dir;
   std::string script = dir.path() + "/../" + std::filesystem::path(dir.path()).filename().string() + ".keys";
