@@ -436,7 +436,10 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   st.run.foreground_pid.store(pid);
   Session* self = s.get();
   s->relay_ = quiet_thread([in = errors[0], stop = s->relay_stop_fd_, log = log_fd] { relay_lines(in, stop, log); });
-  s->watcher_ = quiet_thread([self] { self->watch_changes(); });
+  // The watcher starts from what the machine showed before anyone could
+  // look at it: every change a frontend has not seen makes it tell.
+  const uint32_t shown = st.generation.load();
+  s->watcher_ = quiet_thread([self, shown] { self->watch_changes(shown); });
   *why = StartFailure::None;
   return s;
 }
@@ -549,10 +552,11 @@ void Session::stop_threads() {
 // writers wake it only while it is counted in `watchers`), it makes
 // change_fd_ readable when the generation has moved, then sleeps until
 // take_changes() has taken that in: one wake-up of the frontend for any
-// number of changes meanwhile, and none while nothing changes.
-void Session::watch_changes() {
+// number of changes meanwhile, and none while nothing changes. `last` is
+// never newer than what the frontend saw when it last looked (it looks
+// after take_changes()), so no change goes untold.
+void Session::watch_changes(uint32_t last) {
   pc98::MachineState& s = state();
-  uint32_t last = s.generation.load();
   for (;;) {
     for (uint32_t p; (p = change_pending_.load()) != 0 && !stopping_.load();)
       pc98::futex_wait(change_pending_, p);

@@ -188,7 +188,7 @@ class Session {
   Session() = default;
   bool wait_consumed(double timeout);
   void reap(bool block);
-  void watch_changes();
+  void watch_changes(uint32_t last);
   void stop_threads();
 
   std::unique_ptr<pc98::Machine> machine_;
