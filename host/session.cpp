@@ -632,22 +632,26 @@ Wait Session::wait_idle(double timeout) {
       return Wait::Idle;
     }
     if (Clock::now() >= until) return Wait::Timeout;
-    // A program that starts or stops waiting marks a change; the end of the
-    // run makes end_fd() readable (without it, a look now and then).
-    struct pollfd p[2] = {{change_fd_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
-    poll(p, pidfd_ >= 0 ? 2 : 1, pidfd_ >= 0 ? poll_ms(until) : std::min(poll_ms(until), 20));
+    sleep_for_change(until);
   }
+}
+
+void Session::sleep_for_change(std::chrono::steady_clock::time_point until) {
+  // A program that starts or stops waiting, or empties the keyboard, marks
+  // a change; the end of the run makes end_fd() readable (without it, a
+  // look now and then).
+  struct pollfd p[2] = {{change_fd_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+  poll(p, pidfd_ >= 0 ? 2 : 1, pidfd_ >= 0 ? poll_ms(until) : std::min(poll_ms(until), 20));
 }
 
 bool Session::wait_consumed(double timeout) {
   const auto until = deadline_after(timeout);
-  auto pause = std::chrono::microseconds(20);
-  while (!pc98::kbd_empty(state())) {
-    if (!running() || Clock::now() > until) return false;
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::microseconds(1000)) pause *= 2;
+  for (;;) {
+    take_changes();
+    if (pc98::kbd_empty(state())) return true;
+    if (!running() || Clock::now() >= until) return false;
+    sleep_for_change(until);
   }
-  return true;
 }
 
 bool Session::key(pc98::Key k, double timeout) {

@@ -37,6 +37,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -171,7 +172,8 @@ class Session {
 
   // --- Waiting without polling. change_fd() becomes readable when the
   // machine has shown a change (the screen, a bell, a program that starts
-  // or stops waiting for a key) since the last take_changes(), which makes
+  // or stops waiting for a key or empties the keyboard buffer) since the
+  // last take_changes(), which makes
   // it quiet again; look at the machine after take_changes(). end_fd()
   // becomes readable when the first program has ended (-1 where the system
   // cannot tell: then look at running() now and then).
@@ -187,6 +189,7 @@ class Session {
  private:
   Session() = default;
   bool wait_consumed(double timeout);
+  void sleep_for_change(std::chrono::steady_clock::time_point until);
   void reap(bool block);
   void watch_changes(uint32_t last);
   void stop_threads();

@@ -72,6 +72,8 @@ int take(MachineState& s) {
   uint8_t b = k.data[head % kKeyboardBytes];
   set_waiting(s, false);
   k.head.store(head + 1, std::memory_order_release);
+  // The frontend that waits for its keys to be taken learns it here.
+  if (head + 1 == k.tail.load(std::memory_order_acquire)) mark_shown(s);
   return b;
 }
 

@@ -152,8 +152,9 @@ struct LentFile {
 
 struct alignas(4096) MachineState {
   StateHeader header;
-  // Bumped on every change the frontends may show (and when a program
-  // starts or stops waiting for a key): see mark_shown().
+  // Bumped on every change the frontends may show, when a program starts
+  // or stops waiting for a key, and when it empties the keyboard buffer:
+  // see mark_shown().
   std::atomic<uint32_t> generation;
   std::atomic<uint32_t> bells;       // BELs written to the console
   std::atomic<uint32_t> watchers;    // frontends asleep on `generation`
