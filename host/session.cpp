@@ -435,7 +435,8 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   s->pidfd_ = int(syscall(SYS_pidfd_open, pid, 0));
   st.run.foreground_pid.store(pid);
   Session* self = s.get();
-  s->relay_ = quiet_thread([in = errors[0], stop = s->relay_stop_fd_, log = log_fd] { relay_lines(in, stop, log); });
+  s->relay_ = quiet_thread(
+      [in = errors[0], stop = s->relay_stop_fd_, log = log_fd] { relay_lines(in, stop, log); });
   // The watcher starts from what the machine showed before anyone could
   // look at it: every change a frontend has not seen makes it tell.
   const uint32_t shown = st.generation.load();
@@ -522,21 +523,19 @@ void Session::reap(bool block) {
   // Programs it started and left behind go with it; what they all wrote
   // before is in the log when the end of the run is known.
   kill(-pid_, SIGKILL);
-  if (relay_.joinable()) {
-    const uint64_t one = 1;
-    ssize_t w = ::write(relay_stop_fd_, &one, sizeof one);
-    (void)w;
-    relay_.join();
-  }
+  stop_relay();
+}
+
+void Session::stop_relay() {
+  if (!relay_.joinable()) return;
+  const uint64_t one = 1;
+  ssize_t w = ::write(relay_stop_fd_, &one, sizeof one);
+  (void)w;
+  relay_.join();
 }
 
 void Session::stop_threads() {
-  if (relay_.joinable()) {
-    const uint64_t one = 1;
-    ssize_t w = ::write(relay_stop_fd_, &one, sizeof one);
-    (void)w;
-    relay_.join();
-  }
+  stop_relay();
   if (watcher_.joinable()) {
     stopping_.store(true);
     change_pending_.store(0);

@@ -173,10 +173,10 @@ class Session {
   // --- Waiting without polling. change_fd() becomes readable when the
   // machine has shown a change (the screen, a bell, a program that starts
   // or stops waiting for a key or empties the keyboard buffer) since the
-  // last take_changes(), which makes
-  // it quiet again; look at the machine after take_changes(). end_fd()
-  // becomes readable when the first program has ended (-1 where the system
-  // cannot tell: then look at running() now and then).
+  // last take_changes(), which makes it quiet again; look at the machine
+  // after take_changes(). end_fd() becomes readable when the first program
+  // has ended (-1 where the system cannot tell: then look at running() now
+  // and then).
   int change_fd() const { return change_fd_; }
   void take_changes();
   int end_fd() const { return pidfd_; }
@@ -192,6 +192,7 @@ class Session {
   void sleep_for_change(std::chrono::steady_clock::time_point until);
   void reap(bool block);
   void watch_changes(uint32_t last);
+  void stop_relay();
   void stop_threads();
 
   std::unique_ptr<pc98::Machine> machine_;
