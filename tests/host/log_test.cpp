@@ -1,5 +1,4 @@
 // The run's log: where it goes during the tests, and the form of its lines.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,12 +26,6 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-// The size of a file, -1 when there is none.
-long long size_of(const std::string& path) {
-  struct stat sb {};
-  return stat(path.c_str(), &sb) == 0 ? (long long)sb.st_size : -1;
-}
-
 std::string now_text() {
   const std::time_t t = std::time(nullptr);
   std::tm tm {};
@@ -47,7 +40,6 @@ std::string now_text() {
 TEST(Log, ATestsRunLogsIntoTheTestsOwnFolder) {
   const char* home = std::getenv("HOME");
   const std::string operators = std::string(home ? home : "") + "/.local/state/vesko/pc98.log";
-  const long long before = size_of(operators);
   const char* state = std::getenv("XDG_STATE_HOME");
   ASSERT_NE(state, nullptr);
   const std::string mine = std::string(state) + "/vesko/pc98.log";
@@ -62,8 +54,10 @@ TEST(Log, ATestsRunLogsIntoTheTestsOwnFolder) {
   ASSERT_TRUE(run->key(pc98::Key::Esc));
   EXPECT_EQ(run->wait_end(), 0);
   run.reset();
-  EXPECT_NE(slurp(mine).find("--- pc98: pc98demo in " + dir.path()), std::string::npos);
-  EXPECT_EQ(size_of(operators), before);
+  const std::string head = "--- pc98: pc98demo in " + dir.path();
+  EXPECT_NE(slurp(mine).find(head), std::string::npos);
+  // Other runs of the user may write there meanwhile; this one did not.
+  EXPECT_EQ(slurp(operators).find(head), std::string::npos);
   // The private folder is the test's own as well.
   std::string priv;
   ASSERT_TRUE(pc98host::private_dir(&priv, &err)) << err;
