@@ -53,10 +53,18 @@ bool read_all(const std::string& path, std::string* out, std::string* error) {
 int print_view(int argc, char** argv) {
   if (argc != 4) return usage_error("print-view takes a printer file and an output folder");
 #ifdef VESKO_HAVE_PICTURE
-  std::string summary;
-  bool ok = pc98::print_view(argv[2], argv[3], &summary);
-  std::fprintf(ok ? stdout : stderr, "%s%s", summary.c_str(),
-               summary.empty() || summary.back() == '\n' ? "" : "\n");
+  std::string summary, error;
+  const bool ok = pc98::print_view(argv[2], argv[3], &summary, &error);
+  std::fputs(summary.c_str(), stdout);
+  std::fflush(stdout);
+  // Told as the command's other errors are, line by line.
+  for (size_t at = 0; at < error.size();) {
+    const size_t end = error.find('\n', at);
+    const std::string line = error.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::fprintf(stderr, "pc98: %s\n", line.c_str());
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
   return ok ? 0 : kExitMachine;
 #else
   (void)argv;

@@ -1,9 +1,9 @@
 #include "host/session.h"
 
 #include <fcntl.h>
-#include <linux/futex.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,15 +13,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "pc98/charset.h"
 #include "pc98/dos.h"
 #include "pc98/file_access.h"
+#include "pc98/futex.h"
 #include "pc98/leftovers.h"
 #include "pc98/lifeline.h"
 #include "host/first_program.h"
@@ -39,12 +42,96 @@ Clock::time_point deadline_after(double seconds) {
   return Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
 }
 
-void futex_wait(const std::atomic<uint32_t>& word, uint32_t seen, std::chrono::microseconds max) {
-  struct timespec ts;
-  ts.tv_sec = time_t(max.count() / 1000000);
-  ts.tv_nsec = long(max.count() % 1000000) * 1000;
-  // Shared futex: the word lives in the state file that every process maps.
-  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(&word), FUTEX_WAIT, seen, &ts, nullptr, 0);
+// A wait of poll(): the time left, rounded up to whole milliseconds.
+int poll_ms(Clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+  if (left <= 0) return 0;
+  return int(std::min<int64_t>((left + 999) / 1000, INT_MAX / 2));
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(size_t(n));
+  }
+  return true;
+}
+
+// The lines of text, each after the local time and the host's pid; the last
+// one is ended when it is not.
+std::string stamped(std::string_view text) {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm {};
+  localtime_r(&t, &tm);
+  char when[32];
+  const size_t n = std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
+  const std::string stamp = std::string(when, n) + " [" + std::to_string(getpid()) + "] ";
+  std::string out;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    out += stamp;
+    out += text.substr(0, end);
+    out += '\n';
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  }
+  return out;
+}
+
+// A text this long without a line end goes to the log as a line of its own.
+constexpr size_t kLongestLine = 4096;
+// How long the end of a run waits for the programs' last lines: they are
+// killed by then, and the pipe ends as soon as the last of them is gone.
+constexpr auto kLastLines = std::chrono::seconds(2);
+
+// Copies what the programs write into the pipe `in` to the log, line by
+// line, until the pipe ends; once `stop` is readable, for kLastLines at
+// most. It sleeps in poll() until there is something to read.
+void relay_lines(int in, int stop, int log) {
+  std::string part;  // the start of a line yet to end
+  bool stopping = false;
+  Clock::time_point until {};
+  char buf[4096];
+  for (;;) {
+    struct pollfd p[2] = {{in, POLLIN, 0}, {stop, POLLIN, 0}};
+    const int r = poll(p, stopping ? 1 : 2, stopping ? poll_ms(until) : -1);
+    if (r < 0 && errno != EINTR) break;
+    if (!stopping && (p[1].revents & POLLIN)) {
+      stopping = true;
+      until = Clock::now() + kLastLines;
+    }
+    if (r > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) break;  // no program of the run is left to write
+      part.append(buf, size_t(n));
+      const size_t end = part.rfind('\n');
+      if (end != std::string::npos) {
+        write_all(log, stamped(std::string_view(part).substr(0, end + 1)));
+        part.erase(0, end + 1);
+      }
+      if (part.size() >= kLongestLine) {
+        write_all(log, stamped(part));
+        part.clear();
+      }
+    } else if (stopping && Clock::now() >= until) {
+      break;
+    }
+  }
+  if (!part.empty()) write_all(log, stamped(part));
+  ::close(in);
+}
+
+// A thread of the session's own takes no signal: they are the frontend's.
+template <typename F>
+std::thread quiet_thread(F&& f) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::thread t(std::forward<F>(f));
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return t;
 }
 
 std::string self_dir() {
@@ -265,11 +352,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   }
   prepare_first_program(st, program);
 
-  {
-    std::string head = "--- pc98: " + program + " in " + s->data_dir_ + "\n";
-    ssize_t w = ::write(log_fd, head.data(), head.size());
-    (void)w;
-  }
+  write_all(log_fd, stamped("--- pc98: " + program + " in " + s->data_dir_ + "\n"));
 
   // The environment of the run: ours, with the machine named in it.
   std::vector<std::string> env;
@@ -292,9 +375,13 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   int report[2] = {-1, -1};
-  if (null_in < 0 || null_out < 0 || pipe2(report, O_CLOEXEC) != 0) {
+  int errors[2] = {-1, -1};  // the programs' standard error, to the relay
+  s->change_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  s->relay_stop_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (null_in < 0 || null_out < 0 || s->change_fd_ < 0 || s->relay_stop_fd_ < 0 ||
+      pipe2(report, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
     *error = std::string("cannot prepare the start of the program: ") + std::strerror(errno);
-    for (int fd : {null_in, null_out, log_fd, report[0], report[1]})
+    for (int fd : {null_in, null_out, log_fd, report[0], report[1], errors[0], errors[1]})
       if (fd >= 0) ::close(fd);
     return nullptr;
   }
@@ -312,7 +399,7 @@ std::unique_ptr<Session> Session::start(const std::string& program,
     // The program's boot makes the console its standard input and output;
     // nothing it writes reaches the real terminal, its errors go to the log.
     int err = 0;
-    if (dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 || dup2(log_fd, 2) < 0 ||
+    if (dup2(null_in, 0) < 0 || dup2(null_out, 1) < 0 || dup2(errors[1], 2) < 0 ||
         chdir(s->data_dir_.c_str()) != 0)
       err = errno;
     else
@@ -324,9 +411,10 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   }
   if (pid > 0) setpgid(pid, pid);  // also here, so that no kill can come before it
   ::close(report[1]);
+  ::close(errors[1]);
   ::close(null_in);
   ::close(null_out);
-  ::close(log_fd);
+  s->log_fd_ = log_fd;
   int child_errno = 0;
   ssize_t got = -1;
   if (pid > 0) {
@@ -338,18 +426,30 @@ std::unique_ptr<Session> Session::start(const std::string& program,
   if (pid < 0 || got > 0) {
     const int rc = pid < 0 ? errno : child_errno;
     if (pid > 0) waitpid(pid, nullptr, 0);
+    ::close(errors[0]);
     *error = "cannot start " + exe + ": " + std::strerror(rc);
     *why = StartFailure::Spawn;
     return nullptr;
   }
   s->pid_ = pid;
+  s->pidfd_ = int(syscall(SYS_pidfd_open, pid, 0));
   st.run.foreground_pid.store(pid);
+  Session* self = s.get();
+  s->relay_ = quiet_thread(
+      [in = errors[0], stop = s->relay_stop_fd_, log = log_fd] { relay_lines(in, stop, log); });
+  // The watcher starts from what the machine showed before anyone could
+  // look at it: every change a frontend has not seen makes it tell.
+  const uint32_t shown = st.generation.load();
+  s->watcher_ = quiet_thread([self, shown] { self->watch_changes(shown); });
   *why = StartFailure::None;
   return s;
 }
 
 Session::~Session() {
   if (pid_ > 0 && !status_) end();
+  stop_threads();
+  for (int fd : {log_fd_, pidfd_, change_fd_, relay_stop_fd_})
+    if (fd >= 0) ::close(fd);
   machine_.reset();
   if (!state_path_.empty()) unlink(state_path_.c_str());
   lock_file_.release();
@@ -420,18 +520,69 @@ void Session::reap(bool block) {
   while (waitpid(pid_, &ws, 0) < 0 && errno == EINTR) {
   }
   status_ = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-  // Programs it started and left behind go with it.
+  // Programs it started and left behind go with it; what they all wrote
+  // before is in the log when the end of the run is known.
   kill(-pid_, SIGKILL);
+  stop_relay();
+}
+
+void Session::stop_relay() {
+  if (!relay_.joinable()) return;
+  const uint64_t one = 1;
+  ssize_t w = ::write(relay_stop_fd_, &one, sizeof one);
+  (void)w;
+  relay_.join();
+}
+
+void Session::stop_threads() {
+  stop_relay();
+  if (watcher_.joinable()) {
+    stopping_.store(true);
+    change_pending_.store(0);
+    pc98::futex_wake_all(change_pending_);
+    pc98::MachineState& s = state();
+    s.generation.fetch_add(1);
+    pc98::futex_wake_all(s.generation);
+    watcher_.join();
+  }
+}
+
+// The change watcher's thread: asleep on the machine's generation (the
+// writers wake it only while it is counted in `watchers`), it makes
+// change_fd_ readable when the generation has moved, then sleeps until
+// take_changes() has taken that in: one wake-up of the frontend for any
+// number of changes meanwhile, and none while nothing changes. `last` is
+// never newer than what the frontend saw when it last looked (it looks
+// after take_changes()), so no change goes untold.
+void Session::watch_changes(uint32_t last) {
+  pc98::MachineState& s = state();
+  for (;;) {
+    for (uint32_t p; (p = change_pending_.load()) != 0 && !stopping_.load();)
+      pc98::futex_wait(change_pending_, p);
+    if (stopping_.load()) return;
+    s.watchers.fetch_add(1);
+    while (s.generation.load() == last && !stopping_.load()) pc98::futex_wait(s.generation, last);
+    s.watchers.fetch_sub(1);
+    if (stopping_.load()) return;
+    last = s.generation.load();
+    change_pending_.store(1);
+    const uint64_t one = 1;
+    ssize_t w = ::write(change_fd_, &one, sizeof one);
+    (void)w;
+  }
+}
+
+void Session::take_changes() {
+  // The count first, then the watcher let go: a change it tells after this
+  // makes the descriptor readable again.
+  uint64_t count = 0;
+  ssize_t r = ::read(change_fd_, &count, sizeof count);
+  (void)r;
+  if (change_pending_.exchange(0) != 0) pc98::futex_wake_all(change_pending_);
 }
 
 void Session::append_log(std::string_view line) const {
-  const pc98::Paths& p = state().paths;
-  const std::string path(p.log_path, strnlen(p.log_path, sizeof p.log_path));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return;
-  ssize_t w = ::write(fd, line.data(), line.size());
-  (void)w;
-  ::close(fd);
+  if (log_fd_ >= 0) write_all(log_fd_, stamped(line));
 }
 
 bool Session::running() {
@@ -441,18 +592,14 @@ bool Session::running() {
 
 std::optional<int> Session::wait_end(double timeout) {
   const auto until = deadline_after(timeout);
-  int pfd = int(syscall(SYS_pidfd_open, pid_, 0));
-  while (running()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) break;
-    if (pfd >= 0) {
-      struct pollfd p = {pfd, POLLIN, 0};
-      poll(&p, 1, int(std::min<int64_t>(left.count(), 1000)));
+  while (running() && Clock::now() < until) {
+    if (pidfd_ >= 0) {
+      struct pollfd p = {pidfd_, POLLIN, 0};
+      poll(&p, 1, poll_ms(until));
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  if (pfd >= 0) ::close(pfd);
   return status_;
 }
 
@@ -474,9 +621,8 @@ bool Session::idle() const {
 
 Wait Session::wait_idle(double timeout) {
   const auto until = deadline_after(timeout);
-  pc98::MachineState& s = state();
   for (;;) {
-    uint32_t seen = s.run.idle_wake.load();
+    take_changes();
     // A program that died while it waited leaves its mark behind: the end
     // of the run is looked at first.
     if (!running()) return Wait::Ended;
@@ -484,22 +630,27 @@ Wait Session::wait_idle(double timeout) {
       put_pending_ = false;
       return Wait::Idle;
     }
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now());
-    if (left.count() <= 0) return Wait::Timeout;
-    // Wake up now and then to notice a run that ended.
-    futex_wait(s.run.idle_wake, seen, std::min(left, std::chrono::microseconds(20000)));
+    if (Clock::now() >= until) return Wait::Timeout;
+    sleep_for_change(until);
   }
+}
+
+void Session::sleep_for_change(std::chrono::steady_clock::time_point until) {
+  // A program that starts or stops waiting, or empties the keyboard, marks
+  // a change; the end of the run makes end_fd() readable (without it, a
+  // look now and then).
+  struct pollfd p[2] = {{change_fd_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+  poll(p, pidfd_ >= 0 ? 2 : 1, pidfd_ >= 0 ? poll_ms(until) : std::min(poll_ms(until), 20));
 }
 
 bool Session::wait_consumed(double timeout) {
   const auto until = deadline_after(timeout);
-  auto pause = std::chrono::microseconds(20);
-  while (!pc98::kbd_empty(state())) {
-    if (!running() || Clock::now() > until) return false;
-    std::this_thread::sleep_for(pause);
-    if (pause < std::chrono::microseconds(1000)) pause *= 2;
+  for (;;) {
+    take_changes();
+    if (pc98::kbd_empty(state())) return true;
+    if (!running() || Clock::now() >= until) return false;
+    sleep_for_change(until);
   }
-  return true;
 }
 
 bool Session::key(pc98::Key k, double timeout) {

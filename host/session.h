@@ -25,15 +25,25 @@
 // directory that cannot be opened and listed is refused (NoDataDir). The run is tied to the thread that started it: when that
 // thread (or the whole process) dies, the first program is killed, and with
 // it, link by link, every program started in the run.
+//
+// The log: every line begins with the local time to the second and the
+// host's pid ("2026-12-31T20:16:19 [1234] "). What the programs write to
+// their standard error reaches it through a pipe that a thread of the
+// session reads (it sleeps until they write); the end of the run waits for
+// what they wrote before they were gone. A host killed outright takes its
+// run along, and with it whatever was still in the pipe.
 #pragma once
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "pc98/keyboard.h"
@@ -163,8 +173,20 @@ class Session {
     int signal = 0;
   };
   std::optional<Killed> killed() const { return killed_; }
-  // Appends a line of the host's own to the run's log.
+  // Appends a line of the host's own to the run's log (the one the run
+  // opened, whatever is in its place now).
   void append_log(std::string_view line) const;
+
+  // --- Waiting without polling. change_fd() becomes readable when the
+  // machine has shown a change (the screen, a bell, a program that starts
+  // or stops waiting for a key or empties the keyboard buffer) since the
+  // last take_changes(), which makes it quiet again; look at the machine
+  // after take_changes(). end_fd() becomes readable when the first program
+  // has ended (-1 where the system cannot tell: then look at running() now
+  // and then).
+  int change_fd() const { return change_fd_; }
+  void take_changes();
+  int end_fd() const { return pidfd_; }
 
   pc98::MachineState& state() { return machine_->state(); }
   const pc98::MachineState& state() const { return machine_->state(); }
@@ -174,7 +196,11 @@ class Session {
  private:
   Session() = default;
   bool wait_consumed(double timeout);
+  void sleep_for_change(std::chrono::steady_clock::time_point until);
   void reap(bool block);
+  void watch_changes(uint32_t last);
+  void stop_relay();
+  void stop_threads();
 
   std::unique_ptr<pc98::Machine> machine_;
   std::string state_path_;
@@ -187,6 +213,17 @@ class Session {
   bool ended_by_us_ = false;
   bool put_pending_ = false;  // keys put since the last idle
   uint32_t put_mark_ = 0;     // RunInfo::idle_wake when the last key was put
+  int log_fd_ = -1;           // the run's log
+  int pidfd_ = -1;            // the first program, readable once it ended
+  // The change watcher: a thread asleep on the machine's generation that
+  // makes change_fd_ readable, once for each take_changes().
+  int change_fd_ = -1;
+  std::atomic<uint32_t> change_pending_{0};
+  std::atomic<bool> stopping_{false};
+  std::thread watcher_;
+  // The programs' standard error, relayed into the log line by line.
+  int relay_stop_fd_ = -1;
+  std::thread relay_;
 };
 
 // Exactly the headless report: one JSON object, see report_json(). run_over:

@@ -407,6 +407,9 @@ void KeyDecoder::parse(std::vector<KeyEvent>* out, bool final) {
     } else if (b == kEmergencyByte) {
       out->push_back({KeyEvent::Emergency, pc98::Key::Return, "", 0});
       ++i;
+    } else if (b == kSuspendByte) {
+      out->push_back({KeyEvent::Suspend, pc98::Key::Return, "", 0});
+      ++i;
     } else if (b == 0x0D) {
       key(pc98::Key::Return);
       ++i;
@@ -462,7 +465,14 @@ void on_quit_signal(int sig) {
   (void)w;
 }
 
-void on_winch(int) { g_resized = 1; }
+void on_winch(int sig) {
+  g_resized = 1;
+  // Through the pipe too: the frontend sleeps in poll() until something
+  // comes, and the signal may land just before it goes to sleep.
+  const char b = char(sig);
+  ssize_t w = write(g_signal_pipe[1], &b, 1);
+  (void)w;
+}
 
 void on_crash(int sig) {
   // The host itself failed: give the terminal back and take the run along.
@@ -583,6 +593,10 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
   take_terminal();
   std::atexit(restore_terminal);
 
+  // ESC alone is told from the start of a sequence by this pause; frames
+  // come at most this often (the first after a quiet spell at once).
+  constexpr auto kEscPause = std::chrono::milliseconds(40);
+  constexpr auto kFrameGap = std::chrono::milliseconds(8);
   TerminalScreen screen;
   KeyDecoder keys;
   uint32_t generation = s.state().generation.load() - 1;
@@ -593,11 +607,29 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
                          ? Clock::now() + std::chrono::microseconds(int64_t(outputs.timeout * 1e6))
                          : Clock::time_point::max();
   auto last_input = Clock::now();
-  auto last_frame = last_input;
+  auto last_frame = Clock::time_point{};
   bool done = false;
   while (!done) {
-    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signal_pipe[0], POLLIN, 0}};
-    poll(p, 2, keys.pending() ? 10 : 20);
+    // Asleep until a key, a signal, a change of the machine or the end of
+    // the run; a time limit only for what falls due: the pause after ESC, a
+    // frame held back, --timeout (and, where the system cannot tell the end
+    // of the run, a look now and then).
+    Clock::time_point due = until;
+    if (keys.pending()) due = std::min(due, last_input + kEscPause);
+    if (!small && s.state().generation.load() != generation) due = std::min(due, last_frame + kFrameGap);
+    if (g_resized) due = Clock::now();
+    if (s.end_fd() < 0) due = std::min(due, Clock::now() + std::chrono::milliseconds(100));
+    int wait = -1;
+    if (due != Clock::time_point::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()).count();
+      wait = left <= 0 ? 0 : int(std::min<int64_t>((left + 999) / 1000, 1 << 30));
+    }
+    struct pollfd p[4] = {{STDIN_FILENO, POLLIN, 0},
+                          {g_signal_pipe[0], POLLIN, 0},
+                          {s.change_fd(), POLLIN, 0},
+                          {s.end_fd(), POLLIN, 0}};
+    poll(p, s.end_fd() >= 0 ? 4 : 3, wait);
+    if (p[2].revents & POLLIN) s.take_changes();  // before the machine is looked at
     if (p[1].revents & POLLIN) {
       char sig = 0;
       int quit = 0;
@@ -608,6 +640,8 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
           resume = true;
         } else if (sig == SIGCONT) {
           resume = true;  // also after a stop the frontend did not see coming
+        } else if (sig == SIGWINCH) {
+          // g_resized tells it
         } else {
           quit = sig;
         }
@@ -636,8 +670,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
         last_input = Clock::now();
       }
     }
-    if (keys.pending() && Clock::now() - last_input > std::chrono::milliseconds(40))
-      keys.flush(&events);
+    if (keys.pending() && Clock::now() - last_input >= kEscPause) keys.flush(&events);
     pc98::MachineState& st = s.state();
     if (g_resized) {
       g_resized = 0;
@@ -652,8 +685,9 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     for (const KeyEvent& e : events) {
       bool ok = true;
       // While the notice hides the screen, keys typed blind would act
-      // unseen (a menu number starts its program): only Ctrl+] counts.
-      if (small && e.kind != KeyEvent::Emergency) {
+      // unseen (a menu number starts its program): only Ctrl+] and Ctrl+Z
+      // count.
+      if (small && e.kind != KeyEvent::Emergency && e.kind != KeyEvent::Suspend) {
         refused = true;
         continue;
       }
@@ -662,6 +696,13 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
           s.end();
           status = kExitEmergency;
           done = true;
+          break;
+        case KeyEvent::Suspend:
+          // As SIGTSTP from the shell; the keys typed after it go in when
+          // the run goes on.
+          stop_frontend();
+          take_terminal();
+          g_resized = 1;  // the whole screen drawn again
           break;
         case KeyEvent::Key: ok = pc98::kbd_put_key(st, e.key); break;
         case KeyEvent::Text: ok = put_text(st, e.text); break;
@@ -674,11 +715,11 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     // The keyboard buffer is full, the character has no code, or the
     // terminal is too small.
     if (refused) send("\a");
-    // A change shows at once when its writer marked it; a write straight
-    // into the planes that did not shows within a tenth of a second.
+    // A change shows as soon as its writer marks it (a program marks what
+    // it drew at the latest when it waits for a key).
     const uint32_t g = st.generation.load();
     const auto now = Clock::now();
-    if (!small && (g != generation || now - last_frame > std::chrono::milliseconds(100))) {
+    if (!small && g != generation && now - last_frame >= kFrameGap) {
       generation = g;
       last_frame = now;
       const std::string f = screen.frame(st);

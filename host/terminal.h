@@ -57,9 +57,11 @@ class TerminalScreen {
   int cursor_state_ = -1;  // 0 hidden, 1 blinking, 2 steady
 };
 
-// Turns what a terminal sends into keys of the PC-98 keyboard.
+// Turns what a terminal sends into keys of the PC-98 keyboard, and the two
+// keys of the frontend itself: Ctrl+] ends the run at once, Ctrl+Z
+// suspends it.
 struct KeyEvent {
-  enum Kind { Key, Text, Byte, Emergency } kind;
+  enum Kind { Key, Text, Byte, Emergency, Suspend } kind;
   pc98::Key key = pc98::Key::Return;
   std::string text;  // UTF-8
   uint8_t byte = 0;  // a control byte (CTRL with a letter)
@@ -80,5 +82,8 @@ class KeyDecoder {
 
 // The emergency key that ends a run at once (Ctrl+]).
 inline constexpr uint8_t kEmergencyByte = 0x1D;
+// The key that suspends the run, as it suspends other terminal programs
+// (Ctrl+Z; HOME/CLR has the Home key).
+inline constexpr uint8_t kSuspendByte = 0x1A;
 
 }  // namespace pc98host

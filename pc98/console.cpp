@@ -354,7 +354,7 @@ void put(MachineState& s, uint8_t b) {
   plain_byte(s, b);
 }
 
-void shown(MachineState& s) { s.generation.fetch_add(1, std::memory_order_release); }
+void shown(MachineState& s) { mark_shown(s); }
 
 }  // namespace
 

@@ -1,23 +1,16 @@
 // The keyboard buffer of the machine: a ring in the shared state that the
 // frontend fills and the running program empties, with futex wake-ups across
-// the processes of a run (plain FUTEX_WAIT/FUTEX_WAKE: the word lives in a
-// shared mapping, so the private variants would never meet).
+// the processes of a run.
 #include "pc98/keyboard.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
 
 #include "pc98/charset.h"
 #include "pc98/console.h"
+#include "pc98/futex.h"
 #include "pc98/machine.h"
 #include "pc98/state.h"
 
@@ -26,7 +19,6 @@ namespace pc98 {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 static_assert((uint64_t(1) << 32) % kKeyboardBytes == 0,
               "head and tail run freely and wrap with the ring");
 
@@ -44,19 +36,6 @@ constexpr auto kKeyNap = std::chrono::seconds(1);
 // A gap this long between two polls means the program did something else in
 // between: the count of empty polls starts again.
 constexpr auto kPollGap = std::chrono::milliseconds(5);
-
-uint32_t* word(std::atomic<uint32_t>& a) { return reinterpret_cast<uint32_t*>(&a); }
-
-void futex_wait(std::atomic<uint32_t>& w, uint32_t seen, std::chrono::nanoseconds timeout) {
-  timespec ts{};
-  ts.tv_sec = time_t(timeout.count() / 1000000000);
-  ts.tv_nsec = long(timeout.count() % 1000000000);
-  syscall(SYS_futex, word(w), FUTEX_WAIT, seen, &ts, nullptr, 0);
-}
-
-void futex_wake_all(std::atomic<uint32_t>& w) {
-  syscall(SYS_futex, word(w), FUTEX_WAKE, INT_MAX, nullptr, nullptr, 0);
-}
 
 // Sleeps until a key is put into the buffer, at most `timeout`; at once
 // when one is there already.
@@ -78,6 +57,9 @@ void set_waiting(MachineState& s, bool on) {
   }
   r.idle_wake.fetch_add(1, std::memory_order_release);
   futex_wake_all(r.idle_wake);
+  // A program that goes to wait for a key has drawn what it had to draw,
+  // also what it wrote straight into the planes without marking it.
+  mark_shown(s);
 }
 
 // Takes one byte, or -1 when the buffer is empty. `waiting` is cleared before
@@ -90,6 +72,8 @@ int take(MachineState& s) {
   uint8_t b = k.data[head % kKeyboardBytes];
   set_waiting(s, false);
   k.head.store(head + 1, std::memory_order_release);
+  // The frontend that waits for its keys to be taken learns it here.
+  if (head + 1 == k.tail.load(std::memory_order_acquire)) mark_shown(s);
   return b;
 }
 

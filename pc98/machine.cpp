@@ -12,6 +12,7 @@
 
 #include "pc98/bios.h"
 #include "pc98/file_access.h"
+#include "pc98/futex.h"
 #include "pc98/gfx.h"
 #include "pc98/keyboard.h"
 
@@ -28,8 +29,16 @@ std::string errno_text(const char* what, const std::string& path) {
 Machine* current() { return g_current; }
 void set_current(Machine* m) { g_current = m; }
 
+void mark_shown(MachineState& s) {
+  // Sequentially consistent both here and in the watcher, which counts
+  // itself in before it looks at `generation` a last time and sleeps:
+  // either it sees the new value or this sees it counted in.
+  s.generation.fetch_add(1);
+  if (s.watchers.load() != 0) futex_wake_all(s.generation);
+}
+
 void touch() {
-  if (g_current) g_current->state().generation.fetch_add(1, std::memory_order_release);
+  if (g_current) mark_shown(g_current->state());
 }
 
 Machine::~Machine() {

@@ -82,7 +82,10 @@ void set_current(Machine* m);
 inline MachineState& st() { return current()->state(); }
 inline Memory& mem() { return current()->mem(); }
 
-// Mark a visible change for the frontends.
+// Marks a change the frontends may show: `generation` moves on, and a
+// frontend asleep on it is woken (only then does it cost a system call).
+void mark_shown(MachineState& s);
+// The same on the machine of this process.
 void touch();
 
 }  // namespace pc98

@@ -21,9 +21,11 @@
 // sequences are skipped and counted; a bit image cut short by the end of the
 // file prints what there is; dots beyond 4096 across or 4096 down a page
 // are dropped and counted. The output folder is made private (0700) and the
-// files 0600: a printout holds patient data.
+// files 0600: a printout holds patient data. The viewer's own page files of
+// an earlier view there are removed first (only names of its own form).
 #include "pc98/picture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -427,17 +429,62 @@ bool write_screenshot(const MachineState& s, const std::string& png_path, std::s
   return write_png(png_path, kGraphWidth, kGraphHeight, 3, rgb, error);
 }
 
-bool print_view(const std::string& printer_file, const std::string& outdir, std::string* summary) {
-  std::string scratch;
+namespace {
+
+// page-NNN.txt or page-NNN.png (three digits or more): a name the viewer
+// writes.
+bool page_file_name(const char* name) {
+  if (std::strncmp(name, "page-", 5) != 0) return false;
+  const char* p = name + 5;
+  size_t digits = 0;
+  while (p[digits] >= '0' && p[digits] <= '9') ++digits;
+  return digits >= 3 && (std::strcmp(p + digits, ".txt") == 0 || std::strcmp(p + digits, ".png") == 0);
+}
+
+// Removes the page files of an earlier view from outdir; false (and *error)
+// when one of them stays.
+bool remove_earlier_pages(const std::string& outdir, std::string* error) {
+  DIR* d = opendir(outdir.c_str());
+  if (!d) {
+    *error = "cannot read the folder " + outdir + ": " + std::strerror(errno) + "\n";
+    return false;
+  }
+  bool ok = true;
+  while (const dirent* e = readdir(d)) {
+    if (!page_file_name(e->d_name)) continue;
+    struct stat sb {};
+    // A folder of such a name is not the viewer's: it stays (and the page
+    // cannot be written over it).
+    if (fstatat(dirfd(d), e->d_name, &sb, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(sb.st_mode)) continue;
+    if (unlinkat(dirfd(d), e->d_name, 0) != 0 && errno != ENOENT) {
+      *error += "cannot remove the earlier page " + outdir + "/" + e->d_name + ": " + std::strerror(errno) + "\n";
+      ok = false;
+    }
+  }
+  closedir(d);
+  return ok;
+}
+
+}  // namespace
+
+bool print_view(const std::string& printer_file, const std::string& outdir, std::string* summary,
+                std::string* error) {
+  std::string scratch, scratch_error;
   std::string& out = summary ? *summary : scratch;
+  std::string& err_out = error ? *error : summary ? *summary : scratch_error;
   out.clear();
+  err_out.clear();
   const int fd = ::open(printer_file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    out = "cannot read the printer file " + printer_file + ": " + std::strerror(errno) + "\n";
+    err_out = "cannot read the printer file " + printer_file + ": " + std::strerror(errno) + "\n";
     return false;
   }
   if (const int r = mkdir_exact_mode(outdir, 0700); r != 0 && r != -EEXIST) {
-    out = "cannot make the folder " + outdir + ": " + std::strerror(-r) + "\n";
+    err_out = "cannot make the folder " + outdir + ": " + std::strerror(-r) + "\n";
+    ::close(fd);
+    return false;
+  }
+  if (!remove_earlier_pages(outdir, &err_out)) {
     ::close(fd);
     return false;
   }
@@ -463,7 +510,7 @@ bool print_view(const std::string& printer_file, const std::string& outdir, std:
         if (page.rows[y][x]) grey[y * size_t(w) + x] = 0;
     if (ok) ok = write_png(base + ".png", w, h, 1, grey, &err);
     if (!ok) {
-      out += err + "\n";
+      err_out += err + "\n";
       return false;
     }
     out += std::string(name) + ": " + std::to_string(last) + " text lines, " +
@@ -475,7 +522,7 @@ bool print_view(const std::string& printer_file, const std::string& outdir, std:
   parse(in, v);
   ::close(fd);
   if (in.error()) {
-    out += "cannot read the printer file " + printer_file + ": " + std::strerror(in.error()) + "\n";
+    err_out += "cannot read the printer file " + printer_file + ": " + std::strerror(in.error()) + "\n";
     ok = false;
   }
   if (pages == 0) out += "no pages\n";

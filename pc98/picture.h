@@ -29,7 +29,11 @@ void graphics_cells(const MachineState& s, CellGraphics* cells);
 bool write_screenshot(const MachineState& s, const std::string& png_path, std::string* error);
 
 // Turns a printer file into text pages and PNG pages in outdir (split at form
-// feeds) and bit images into PNG; *summary tells what was made and skipped.
-bool print_view(const std::string& printer_file, const std::string& outdir, std::string* summary);
+// feeds) and bit images into PNG; *summary tells what was made and skipped,
+// *error what went wrong, one line each (into *summary when error is null).
+// The page files of an earlier view in outdir go first, so that it holds
+// this print alone; nothing else there is touched.
+bool print_view(const std::string& printer_file, const std::string& outdir, std::string* summary,
+                std::string* error = nullptr);
 
 }  // namespace pc98

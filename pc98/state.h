@@ -152,8 +152,12 @@ struct LentFile {
 
 struct alignas(4096) MachineState {
   StateHeader header;
-  std::atomic<uint32_t> generation;  // bumped on every change the frontends may show
+  // Bumped on every change the frontends may show, when a program starts
+  // or stops waiting for a key, and when it empties the keyboard buffer:
+  // see mark_shown().
+  std::atomic<uint32_t> generation;
   std::atomic<uint32_t> bells;       // BELs written to the console
+  std::atomic<uint32_t> watchers;    // frontends asleep on `generation`
   ConsoleState con;
   uint8_t keydefs[kKeyCount + 1][kKeyDefBytes];  // keydefs[k], k = 1..31
   KeyboardBuffer kbd;

@@ -19,11 +19,12 @@ namespace host_test {
 
 namespace detail {
 
-// In the child: pc98 with argv in dir, its log under state_home.
+// In the child: pc98 with argv in dir, its log under state_home (the
+// test's own state folder when empty).
 [[noreturn]] inline void exec_pc98(const std::string& dir, const std::string& state_home,
                                    const std::string& pc98, char* const* argv) {
   if (chdir(dir.c_str()) != 0) _exit(99);
-  setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+  if (!state_home.empty()) setenv("XDG_STATE_HOME", state_home.c_str(), 1);
   execv(pc98.c_str(), argv);
   _exit(98);
 }
@@ -46,12 +47,12 @@ inline pid_t fork_pty(int cols, int rows, int* master) {
 }  // namespace detail
 
 // pc98 -- pc98demo on a fresh pty of cols x rows, in dir and with its log
-// in state_home (dir's parent when empty): the child's pid (negative when
-// the fork failed), the pty's master end in *master.
+// in state_home (the test's own state folder when empty): the child's pid
+// (negative when the fork failed), the pty's master end in *master.
 inline pid_t start_demo(const std::string& dir, int cols, int rows, int* master,
                         const std::string& state_home = "") {
   const pid_t pid = detail::fork_pty(cols, rows, master);
-  if (pid == 0) detail::exec_demo(dir, state_home.empty() ? dir + "/.." : state_home);
+  if (pid == 0) detail::exec_demo(dir, state_home);
   return pid;
 }
 
@@ -93,7 +94,7 @@ inline pid_t start_demo_job(const std::string& dir, int cols, int rows, int* mas
       sigprocmask(SIG_BLOCK, &ttou, &old);
       tcsetpgrp(STDIN_FILENO, getpid());
       sigprocmask(SIG_SETMASK, &old, nullptr);
-      detail::exec_demo(dir, dir + "/..");
+      detail::exec_demo(dir, "");
     }
     if (write(report[1], &job, sizeof job) != ssize_t(sizeof job)) _exit(97);
     close(report[1]);

@@ -33,9 +33,6 @@ struct Result {
 
 // Runs the pc98 command in dir with the given arguments.
 Result run_pc98(const std::string& dir, std::vector<std::string> args, const std::string& stdin_file = "/dev/null") {
-  // The runs' log goes to a folder of the tests, not into the home folder.
-  setenv("XDG_STATE_HOME",
-         (std::filesystem::temp_directory_path() / ("vesko-test-state-" + std::to_string(getuid()))).c_str(), 1);
   std::string errfile = dir + "/../" + std::filesystem::path(dir).filename().string() + ".err";
   Result r;
   const pid_t pid = test_support::spawn_pc98(dir, std::move(args), stdin_file, errfile);
@@ -512,6 +509,32 @@ TEST(Command, BadInputGetsAClearMessageAndItsStatus) {
   }
   EXPECT_TRUE(names_in(dir.path()).empty());
   std::filesystem::remove(bad);
+}
+
+// print-view tells its errors as the command's others: each line of them
+// begins with "pc98:".
+TEST(Command, PrintViewErrorsBeginWithPc98) {
+  if (!pc98host::pictures_available()) GTEST_SKIP() << "no printer viewer in this build";
+  TempDataDir dir;
+  ASSERT_TRUE(dir.write("printer.out", "page\r\n\f"));
+  ASSERT_TRUE(dir.write("plain", "a file"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"print-view", dir.file("missing.out"), dir.file("out")}, "missing.out"},
+      {{"print-view", dir.file("printer.out"), dir.file("plain") + "/out"}, "plain/out"},
+  };
+  for (const auto& c : cases) {
+    Result r = run_pc98(dir.path(), c.args);
+    EXPECT_EQ(r.status, pc98host::kExitMachine) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    for (size_t at = 0; at < r.err.size(); at = r.err.find('\n', at) + 1) {
+      EXPECT_EQ(r.err.compare(at, 6, "pc98: "), 0) << r.err;
+      if (r.err.find('\n', at) == std::string::npos) break;
+    }
+  }
 }
 
 TEST(Command, TimeoutHasItsOwnStatus) {

@@ -89,7 +89,7 @@ std::string letters(const std::string& frame) {
 }
 
 TEST_F(DemoOnPty, ACharacterWithoutACodeLosesOnlyItselfNotTheRestOfTheBurst) {
-  ASSERT_TRUE(wait_for("> "));
+  ASSERT_TRUE(wait_for(">"));
   drain(300);
   type("AB\xF0\x9F\x98\x80" "CD");  // an emoji has no Shift-JIS code
   drain(500);

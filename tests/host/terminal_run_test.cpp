@@ -297,6 +297,33 @@ TEST_F(OnPty, StopGivesTheTerminalBackAndContinueTakesItAgainAndRepaints) {
   EXPECT_TRUE(cooked());
 }
 
+// Ctrl+Z suspends the run as it suspends other terminal programs: the
+// programs get no key of it, fg takes the terminal again and repaints.
+TEST_F(OnPty, CtrlZSuspendsTheRunAndItsContinueRepaints) {
+  start_job();
+  ASSERT_TRUE(wait_cursor_at(2, 2, "> "));
+  ASSERT_EQ(write(master, "ab", 2), 2);
+  ASSERT_TRUE(wait_row(2, "> ab"));
+  settle(200);
+  const size_t before = raw.size();
+  ASSERT_EQ(write(master, "\x1a", 1), 1);  // Ctrl+Z
+  ASSERT_TRUE(wait_process_state(frontend, 'T'));
+  settle(200);
+  EXPECT_TRUE(cooked());
+  EXPECT_NE(raw.find("\x1b[?1049l", before), std::string::npos);
+  term = MiniTerminal{};
+  ASSERT_EQ(kill(frontend, SIGCONT), 0);
+  EXPECT_TRUE(wait_row(0, "PC-98 デモ: ")) << term.line(0);
+  EXPECT_TRUE(wait_cursor_at(4, 2, "> ab")) << term.line(2);
+  EXPECT_FALSE(cooked());
+  ASSERT_EQ(write(master, "c", 1), 1);
+  EXPECT_TRUE(wait_row(2, "> abc")) << term.line(2);
+  ASSERT_EQ(write(master, "\x1d", 1), 1);
+  read_to_end();
+  EXPECT_EQ(wait_status(), pc98host::kExitEmergency);
+  EXPECT_TRUE(cooked());
+}
+
 TEST_F(OnPty, AProgramKilledByASignalIsNamedAfterTheTerminalIsGivenBack) {
   pc98host::TempDataDir state;  // the log of this run alone
   pid = host_test::start_demo(dir.path(), 80, 25, &master, state.path());

@@ -21,6 +21,7 @@ std::string describe(const std::vector<KeyEvent>& v) {
       case KeyEvent::Text: s += "T(" + e.text + ")"; break;
       case KeyEvent::Byte: s += "B" + std::to_string(e.byte); break;
       case KeyEvent::Emergency: s += "!"; break;
+      case KeyEvent::Suspend: s += "Z"; break;
     }
   }
   return s;
@@ -41,6 +42,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePc98Keys) {
       {"\x1b[H\x1b[1~\x1b[1;2H\x1b[F\x1b[4~", "K29 K29 K31 K30 K30"},
       {"\r\t\x7f\x08", "K100 K101 K102 K102"},
       {"ab\x01z\x1d", "T(ab) B1 T(z) !"},
+      {"a\x1a\x1b[H", "T(a) Z K29"},  // Ctrl+Z suspends; HOME/CLR is Home
       {"あ\xef\xbd\x9e", "T(あ～)"},
       {"\x1b[200~x\x1b[99X", "T(x)"},  // unknown sequences are swallowed whole
       {"\x1bx", "K103 T(x)"},

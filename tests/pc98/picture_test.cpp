@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -269,6 +271,34 @@ TEST_F(Pictures, PrintViewerSurvivesCorruptFiles) {
 
 namespace pc98 {
 namespace {
+
+// A folder viewed into before holds exactly the print shown now: the
+// viewer's own page files of the earlier view go first, nothing else does.
+TEST_F(Pictures, PrintViewerIntoAFolderUsedBeforeHoldsOnlyThisPrint) {
+  const std::string path = dir_ + "/printer.out", out = dir_ + "/out";
+  std::string ten;
+  for (int i = 1; i <= 10; ++i) ten += "page " + std::to_string(i) + "\r\n\f";
+  std::ofstream(path, std::ios::binary) << ten;
+  std::string summary;
+  ASSERT_TRUE(print_view(path, out, &summary)) << summary;
+  ASSERT_TRUE(std::ifstream(out + "/page-010.png").good());
+  const std::vector<std::string> others = {"notes.txt", "page-1.txt", "page-001.txt.bak", "page-abc.png",
+                                           "Page-002.txt"};
+  for (const auto& name : others) std::ofstream(out + "/" + name) << "mine";
+  ASSERT_EQ(::mkdir((out + "/page-011.txt").c_str(), 0700), 0);  // not a page file of the viewer's
+
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "only page\r\n\f";
+  ASSERT_TRUE(print_view(path, out, &summary)) << summary;
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(out)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> want = others;
+  want.insert(want.end(), {"page-001.png", "page-001.txt", "page-011.txt"});
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(slurp(out + "/page-001.txt"), "only page\n");
+  EXPECT_EQ(slurp(out + "/notes.txt"), "mine");
+}
 
 TEST_F(Pictures, GraphicsBeneathTerminalCells) {
   s().con.lines = 25;
