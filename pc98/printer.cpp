@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 struct Channel {
   int fd = -1;  // non-blocking: a write never waits in the kernel
   bool not_ready = false;  // the last open found a pipe that nobody reads
+  bool may_break = false;  // a pipe or socket: a write may meet SIGPIPE
   bool dropping = false;  // a write of this print failed
   uint8_t latch = 0;
   bool strobe_low = false;
@@ -48,6 +49,8 @@ bool ensure_open() {
     // that is not ready, rather than an open that waits for ever.
     g.not_ready = fd == -ENXIO;
     g.fd = fd >= 0 ? fd : -1;
+    struct stat sb {};
+    g.may_break = g.fd >= 0 && (fstat(g.fd, &sb) != 0 || S_ISFIFO(sb.st_mode) || S_ISSOCK(sb.st_mode));
     return g.fd >= 0;
   }
   // The data directory's file is one of its data files: a link or anything
@@ -60,6 +63,7 @@ bool ensure_open() {
   }
   fcntl(fd, F_SETFL, O_APPEND);
   g.fd = fd;
+  g.may_break = false;
   return true;
 }
 
@@ -110,13 +114,19 @@ void failed(const char* text) {
 // SIGPIPE that comes with it is taken here, so that the program meets a
 // device error instead of being killed.
 ssize_t write_once(const uint8_t* p, size_t n) {
+  ssize_t k;
+  if (!g.may_break) {  // a file or a device: one system call a byte, as a port is fast
+    do {
+      k = ::write(g.fd, p, n);
+    } while (k < 0 && errno == EINTR);
+    return k;
+  }
   sigset_t pipe_signal, old, pending;
   sigemptyset(&pipe_signal);
   sigaddset(&pipe_signal, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
   sigpending(&pending);
   const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  ssize_t k;
   do {
     k = ::write(g.fd, p, n);
   } while (k < 0 && errno == EINTR);
