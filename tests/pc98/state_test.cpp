@@ -11,10 +11,21 @@
 
 namespace {
 
+// A folder of this test program's, removed with what is left in it when the
+// program ends.
+struct ScratchDir {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("pc98-test-" + std::to_string(getpid()));
+  ~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::string temp_path(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / ("pc98-test-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  static ScratchDir dir;
+  std::filesystem::create_directories(dir.path);
+  return (dir.path / name).string();
 }
 
 TEST(MachineState, CreatedPrivateAndReopened) {
