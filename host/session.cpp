@@ -42,13 +42,6 @@ Clock::time_point deadline_after(double seconds) {
   return Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
 }
 
-// A wait of poll(): the time left, rounded up to whole milliseconds.
-int poll_ms(Clock::time_point until) {
-  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
-  if (left <= 0) return 0;
-  return int(std::min<int64_t>((left + 999) / 1000, INT_MAX / 2));
-}
-
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -186,6 +179,12 @@ const uint8_t* char_plane(const pc98::MachineState& s) { return s.mem + pc98::kT
 const uint8_t* attr_plane(const pc98::MachineState& s) { return s.mem + pc98::kTextAttrSeg * 16; }
 
 }  // namespace
+
+int poll_ms(std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
+  if (left <= 0) return 0;
+  return int(std::min<int64_t>((left + 999) / 1000, INT_MAX / 2));
+}
 
 bool parse_fep(std::string_view kind, Fep* out) {
   if (kind == "none") *out = Fep::None;

@@ -22,9 +22,10 @@
 // state files of hosts that are gone, lock files of earlier builds that no
 // run holds, and in the data directory (once it is locked) the temporary
 // files of saves of the suite's files whose program is gone. A data
-// directory that cannot be opened and listed is refused (NoDataDir). The run is tied to the thread that started it: when that
-// thread (or the whole process) dies, the first program is killed, and with
-// it, link by link, every program started in the run.
+// directory that cannot be opened and listed is refused (NoDataDir). The
+// run is tied to the thread that started it: when that thread (or the whole
+// process) dies, the first program is killed, and with it, link by link,
+// every program started in the run.
 //
 // The log: every line begins with the local time to the second and the
 // host's pid ("2026-12-31T20:16:19 [1234] "). What the programs write to
@@ -50,6 +51,10 @@
 #include "pc98/machine.h"
 
 namespace pc98host {
+
+// The timeout of a poll() that waits until `until`: the time left, rounded up
+// to whole milliseconds; 0 once it has passed.
+int poll_ms(std::chrono::steady_clock::time_point until);
 
 enum class Fep { None, Atok5, Atok };
 // "none", "atok5" or "atok"; false for anything else.

@@ -619,11 +619,7 @@ int run_terminal(Session& s, const OutputOptions& outputs) {
     if (!small && s.state().generation.load() != generation) due = std::min(due, last_frame + kFrameGap);
     if (g_resized) due = Clock::now();
     if (s.end_fd() < 0) due = std::min(due, Clock::now() + std::chrono::milliseconds(100));
-    int wait = -1;
-    if (due != Clock::time_point::max()) {
-      const auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - Clock::now()).count();
-      wait = left <= 0 ? 0 : int(std::min<int64_t>((left + 999) / 1000, 1 << 30));
-    }
+    const int wait = due == Clock::time_point::max() ? -1 : poll_ms(due);
     struct pollfd p[4] = {{STDIN_FILENO, POLLIN, 0},
                           {g_signal_pipe[0], POLLIN, 0},
                           {s.change_fd(), POLLIN, 0},

@@ -155,6 +155,8 @@ bool write_measurement(const MeasurementRecord& r, int32_t record_no, const char
   return ok;
 }
 
-bool kakikomi(int32_t record_no) { return write_measurement(DUZ, record_no, pc98::sj("ＤＵＺファイルのopen異常")); }
+bool kakikomi(int32_t record_no) {
+  return write_measurement(DUZ, record_no, pc98::sj("ＤＵＺファイルのopen異常"));
+}
 
 }  // namespace records
