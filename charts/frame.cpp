@@ -181,7 +181,6 @@ void hyoji0(int32_t index) {
   // A record that cannot be read leaves DUZ empty (no dates, no values):
   // nothing of another patient is ever shown under this one's name. The
   // read's message stays in view (also for a record cut short or no file).
-  records::clear_file_error();
   records::yomikomi(loaded_record_no);
   print(kCodeColumn, kCodeRow, pat.code, 4);
   print(kNameColumn, kCodeRow, pat.name, 16);

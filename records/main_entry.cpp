@@ -139,7 +139,6 @@ void hyoji0(int32_t pos) {
   shown_record_no = pat.record_no();
   // A record that cannot be read leaves DUZ fresh (yomikomi): the grid then
   // shows no values rather than those of the patient read before.
-  clear_file_error();
   record_read = yomikomi(shown_record_no);
   const char* load_message = last_file_error();
   read_error = record_read ? nullptr : load_message;

@@ -107,6 +107,7 @@ void fresh_measurement(MeasurementRecord& r, const char* code) {
 }
 
 bool yomikomi(int32_t record_no) {
+  clear_file_error();
   fresh_measurement(DUZ, "");
   dos::File* fp = dos::fopen(kFileName, "rb");
   if (fp == nullptr) {

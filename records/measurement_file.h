@@ -45,8 +45,8 @@ void fresh_measurement(MeasurementRecord& r, const char* code);
 // (an open refused, a seek or read that fails) the message is shown and DUZ
 // becomes fresh, so that what a failed read left is never taken for this
 // record. True unless the read failed: writing DUZ back then loses nothing
-// stored (a caller that must know whether a message was shown asks
-// last_file_error()).
+// stored. Afterwards last_file_error() is the message the read showed, or
+// nullptr when it showed none.
 bool yomikomi(int32_t record_no);
 
 // The measurement entry's save: DUZ as record record_no (write_measurement,

@@ -51,7 +51,6 @@ void hyoji0(int32_t pos) {
   if (pos < 0 || pos >= records::patient_count) return;
   cmt(pc98::sj("ファイル読み込み中"));
   const PatientRecord& pat = KAN_BUF[pos];
-  records::clear_file_error();
   // A record that cannot be read leaves DUZ fresh, without dates: nothing
   // of the patient loaded before is ever printed under this one's name.
   records::yomikomi(pat.record_no());
